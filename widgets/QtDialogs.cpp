@@ -1,0 +1,129 @@
+#include "widgets/QtDialogs.h"
+
+#include "widgets/InputBox.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+
+namespace havenlist {
+
+namespace {
+
+// "Description|*.hvl|All Files|*.*" as Qt's name filters. "*.*" means every file.
+QStringList nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], pattern);
+    }
+    return filters;
+}
+
+bool runFileDialog(QWidget* parent, FileDialogSettings& settings, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("OpenDialog1")
+                                                         : QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = nameFilters(settings.filter);
+    dialog.setNameFilters(filters);
+    if (settings.filterIndex >= 1 && settings.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[settings.filterIndex - 1]);
+    QString suffix = settings.defaultExt;
+    if (suffix.startsWith(QLatin1String("*.")))
+        suffix.remove(0, 2);
+    dialog.setDefaultSuffix(suffix);
+    if (!settings.initialDir.isEmpty())
+        dialog.setDirectory(settings.initialDir);
+    if (!settings.fileName.isEmpty())
+        dialog.selectFile(settings.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    settings.fileName = dialog.selectedFiles().constFirst();
+    settings.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+} // namespace
+
+void QtDialogs::message(QWidget*, const QString& text)
+{
+    // Centred on the screen rather than on a window.
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDialogs::errorBox(QWidget*, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+Confirmation QtDialogs::confirm(QWidget*, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Confirmation::Yes;
+    if (box.clickedButton() == no)
+        return Confirmation::No;
+    return Confirmation::Cancel;
+}
+
+std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
+                                        const QString& prompt, const QString& text, int maxLength)
+{
+    InputBox box(parent, caption, prompt, text, maxLength);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.text();
+}
+
+bool QtDialogs::openFile(QWidget* parent, FileDialogSettings& settings)
+{
+    return runFileDialog(parent, settings, QFileDialog::AcceptOpen);
+}
+
+bool QtDialogs::saveFile(QWidget* parent, FileDialogSettings& settings)
+{
+    return runFileDialog(parent, settings, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::print(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::showModal(QDialog& dialog)
+{
+    dialog.exec();
+}
+
+} // namespace havenlist
