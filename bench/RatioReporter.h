@@ -1,0 +1,40 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace havenlist {
+
+// The console report, then one line per requested pair: how many times the baseline's CPU time
+// the measured benchmark took, both from this same run, so the figure depends neither on how
+// fast the machine is nor on what else runs on it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Ratio {
+        std::string measured;
+        std::string baseline;
+        double baselineScale = 1.0; // e.g. an n^2 extrapolation of the baseline
+        const char* label = "";
+    };
+
+    explicit RatioReporter(std::vector<Ratio> ratios)
+        : benchmark::ConsoleReporter(OO_Tabular), ratios_(std::move(ratios))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& reports) override;
+    void Finalize() override;
+
+private:
+    std::vector<Ratio> ratios_;
+    std::map<std::string, double> seconds_;
+};
+
+// Runs the registered benchmarks with a RatioReporter; for a benchmark program's main.
+int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios);
+
+} // namespace havenlist

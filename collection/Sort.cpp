@@ -1,0 +1,57 @@
+#include "collection/Sort.h"
+
+#include "collection/SortPasses.h"
+#include "collection/SortRanks.h"
+
+namespace havenlist {
+
+std::optional<std::vector<int>> exchangeSortOrder(
+    const std::vector<std::string_view>& texts,
+    const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing)
+{
+    const std::size_t n = texts.size();
+    const SortRanks ranks = rankTexts(texts);
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = std::uint64_t{ranks.blockEnd[i]} << 32 | ranks.key[i];
+
+    const auto count = static_cast<std::int64_t>(n);
+    const std::int64_t total = count * (count - 1) / 2;
+    std::int64_t done = 0;
+    for (std::size_t b = 0; b + 1 < n;) {
+        if (keepGoing && !keepGoing(done, total))
+            return std::nullopt;
+        const std::size_t passes = runExchangePasses(keys.data(), n, b);
+        for (std::size_t p = 0; p < passes; ++p)
+            done += count - 1 - static_cast<std::int64_t>(b + p);
+        b += passes;
+    }
+    if (keepGoing && !keepGoing(total, total))
+        return std::nullopt;
+
+    std::vector<int> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = ranks.byKey[static_cast<std::uint32_t>(keys[i])];
+    return order;
+}
+
+void sortRows(Grid& grid, int column)
+{
+    const int rows = grid.rowCount();
+    if (rows - 2 <= 0)
+        return;
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<std::size_t>(rows - 1));
+    for (int r = 1; r < rows; ++r)
+        texts.push_back(grid.cell(column, r));
+    const std::vector<int> order = *exchangeSortOrder(texts);
+    // No exchange at all writes nothing, as the step-by-step sort would.
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (order[i] != i) {
+            grid.permuteRows(1, order);
+            return;
+        }
+    }
+}
+
+} // namespace havenlist

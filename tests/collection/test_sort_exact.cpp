@@ -1,0 +1,76 @@
+#include "LiteralExchangeSort.h"
+#include "collection/MemoryGrid.h"
+#include "collection/Sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace havenlist;
+
+namespace {
+
+// Texts drawn from a small alphabet so that what makes the rule odd comes up all the time:
+// empty texts, repeats, texts that begin others, long shared beginnings, bytes above 127.
+class OddTexts {
+public:
+    explicit OddTexts(unsigned seed) : rng_(seed) {}
+
+    std::string next()
+    {
+        const int kind = pick(10);
+        if (kind == 0)
+            return {};
+        if (kind <= 2 && !made_.empty())
+            return made_[pick(static_cast<int>(made_.size()))];
+        std::string text;
+        if (kind <= 4 && !made_.empty())
+            text = made_[pick(static_cast<int>(made_.size()))]; // extend an earlier text
+        else if (kind <= 6)
+            text = "https://www.";
+        static constexpr char kBytes[] = {'a', 'b', 'A', '.', '/', '0', '9', '\x80', '\xe9', '\xff'};
+        const int extra = pick(4);
+        for (int i = 0; i < extra; ++i)
+            text += kBytes[pick(sizeof kBytes)];
+        made_.push_back(text);
+        return text;
+    }
+
+    int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(rng_); }
+
+private:
+    std::mt19937 rng_;
+    std::vector<std::string> made_;
+};
+
+TEST(SortExact, MatchesTheStepByStepSortOnGeneratedCollections)
+{
+    OddTexts gen(20240611);
+    for (int round = 0; round < 3000; ++round) {
+        const int size = round < 40 ? round : gen.pick(round % 100 == 0 ? 1500 : 300);
+        const int column = gen.pick(2);
+        std::vector<literal::Row> rows;
+        MemoryGrid grid;
+        CellTable table;
+        for (int i = 0; i < size; ++i) {
+            // The other column names the entry, so any misplaced row shows.
+            literal::Row row;
+            row[column] = gen.next();
+            row[1 - column] = std::to_string(i);
+            table.appendRow(row[0], row[1]);
+            rows.push_back(std::move(row));
+        }
+        grid.replaceEntryRows(std::move(table));
+        literal::sortRows(rows, column);
+        sortRows(grid, column);
+        ASSERT_EQ(grid.rowCount(), size + 1);
+        for (int i = 0; i < size; ++i) {
+            ASSERT_EQ(grid.cell(0, i + 1), rows[i][0]) << "round " << round << " row " << i + 1;
+            ASSERT_EQ(grid.cell(1, i + 1), rows[i][1]) << "round " << round << " row " << i + 1;
+        }
+    }
+}
+
+} // namespace
