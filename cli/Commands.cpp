@@ -1,0 +1,114 @@
+#include "cli/Commands.h"
+
+#include "cli/BookmarkExport.h"
+#include "cli/BookmarkImport.h"
+#include "cli/Duplicates.h"
+#include "cli/OpenedCollection.h"
+#include "cli/Refusal.h"
+#include "collection/Errors.h"
+#include "collection/Listing.h"
+#include "collection/Search.h"
+#include "collection/Sort.h"
+
+namespace havenlist::cli {
+namespace {
+
+constexpr int kFileNotFound = 2;
+
+bool isNewCollection(const OpenedCollection& c)
+{
+    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
+        && c.grid.cell(kRemarkColumn, 1).empty();
+}
+
+} // namespace
+
+void checkCommand(const std::string& file, std::ostream& out)
+{
+    out << openCollection(file).webCount << '\n';
+}
+
+void listCommand(const std::string& file, int copies, std::ostream& out)
+{
+    const OpenedCollection c = openCollection(file);
+    writeListing(c.grid, c.webCount, copies, [&out](std::string_view line) {
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.put('\n');
+    });
+}
+
+void sortCommand(const std::string& file, int column, const std::string& output)
+{
+    OpenedCollection c = openCollection(file);
+    sortRows(c.grid, column);
+    saveCollection(output.empty() ? file : output, c);
+}
+
+void findCommand(const std::string& file, int column, const std::string& text, std::ostream& out)
+{
+    // Find asks for the text before it looks at the collection.
+    if (text.empty())
+        throw Refusal(forgottenTextMessage(column));
+    const OpenedCollection c = openCollection(file);
+    const int row = findFirstRow(c.grid, column, text);
+    if (row < 0)
+        throw Refusal(notFoundMessage(text, column));
+    out << row << '\n';
+}
+
+void copyCommand(const std::string& file, const std::string& output)
+{
+    saveCollection(output, openCollection(file));
+}
+
+void addCommand(const std::string& file, const std::string& web, const std::string& remark)
+{
+    OpenedCollection c;
+    try {
+        c = openCollection(file);
+    } catch (const IoError& e) {
+        if (e.code() != kFileNotFound)
+            throw;
+    }
+    if (!isNewCollection(c)) {
+        c.webCount += 1;
+        c.grid.setRowCount(c.webCount + 1);
+    }
+    c.grid.setCell(kWebColumn, c.webCount, web);
+    c.grid.setCell(kRemarkColumn, c.webCount, remark);
+    saveCollection(file, c);
+}
+
+void duplicatesCommand(const std::string& file, std::ostream& out)
+{
+    const OpenedCollection c = openCollection(file);
+    for (const DuplicateAddress& d : findDuplicates(c.grid, c.webCount)) {
+        out << d.address << '\t';
+        for (std::size_t i = 0; i < d.entries.size(); ++i)
+            out << (i ? " " : "") << d.entries[i];
+        out << '\n';
+    }
+}
+
+void importCommand(const std::string& bookmarks, const std::string& output)
+{
+    const auto links = readBookmarkFile(bookmarks);
+    OpenedCollection c;
+    if (!links.empty()) {
+        c.webCount = static_cast<int>(links.size());
+        c.grid.setRowCount(c.webCount + 1);
+        for (int i = 0; i < c.webCount; ++i) {
+            c.grid.setCell(kWebColumn, i + 1, links[i].address);
+            c.grid.setCell(kRemarkColumn, i + 1, links[i].title);
+        }
+    }
+    saveCollection(output, c);
+}
+
+void exportCommand(const std::string& file, const std::string& output)
+{
+    const OpenedCollection c = openCollection(file);
+    writeBookmarkFile(output, c.grid, c.webCount);
+}
+
+} // namespace havenlist::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace havenlist::cli {
+
+// hvl's commands. Each works on collection files exactly as the program's own commands do,
+// writes its results to `out`, and throws Refusal or IoError when it cannot go on.
+
+// Prints the number of entries.
+void checkCommand(const std::string& file, std::ostream& out);
+// Prints the printed listing's lines, each ended by a line feed.
+void listCommand(const std::string& file, int copies, std::ostream& out);
+// Sorts by the column and saves to `output` (the file itself when empty).
+void sortCommand(const std::string& file, int column, const std::string& output);
+// Prints the number of the first entry whose cell in the column holds the text.
+void findCommand(const std::string& file, int column, const std::string& text, std::ostream& out);
+// Opens and saves under another name.
+void copyCommand(const std::string& file, const std::string& output);
+// Appends an entry (or fills the one empty entry of a new collection) and saves; a missing file
+// starts as a new collection.
+void addCommand(const std::string& file, const std::string& web, const std::string& remark);
+// Prints each web address held by more than one entry, a tab, and the numbers of those entries.
+void duplicatesCommand(const std::string& file, std::ostream& out);
+// Reads a browser's bookmark file into a new collection saved as `output`.
+void importCommand(const std::string& bookmarks, const std::string& output);
+// Writes the collection as a bookmark file that browsers import.
+void exportCommand(const std::string& file, const std::string& output);
+
+} // namespace havenlist::cli

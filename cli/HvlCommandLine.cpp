@@ -1,0 +1,126 @@
+#include "cli/HvlCommandLine.h"
+
+#include "cli/Commands.h"
+#include "cli/Refusal.h"
+#include "collection/Errors.h"
+#include "collection/Grid.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <iostream>
+#include <string>
+
+namespace havenlist::cli {
+namespace {
+
+// The error box's rule: a full stop is added when the text's last character sorts after '.'.
+std::string asShownInErrorBox(std::string text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+void addColumnOption(CLI::App* command, const char* name, std::string& column, const char* what)
+{
+    command->add_option(name, column, what)
+        ->required()
+        ->check(CLI::IsMember({"web", "remark"}))
+        ->option_text("web|remark REQUIRED");
+}
+
+} // namespace
+
+int runHvl(int argc, char** argv)
+{
+    CLI::App app{"hvl: work with Havenlist collection files (*.hvl) from the command line.", "hvl"};
+    app.require_subcommand(1);
+
+    std::string file, output, text, web, remark;
+    std::string columnName;
+    int copies = 1;
+
+    auto* check = app.add_subcommand("check", "Open FILE as the program does and print its number of entries.");
+    check->add_option("FILE", file, "Collection file")->required();
+
+    auto* list = app.add_subcommand("list", "Print the printed listing's lines.");
+    list->add_option("--copies", copies, "Number of copies of the entry lines")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    list->add_option("FILE", file, "Collection file")->required();
+
+    auto* sort = app.add_subcommand("sort", "Sort the entries by a column and save.");
+    addColumnOption(sort, "--by", columnName, "Column to sort by");
+    sort->add_option("FILE", file, "Collection file")->required();
+    sort->add_option("-o,--output", output, "Save here instead of back to FILE");
+
+    auto* find = app.add_subcommand("find", "Print the number of the first entry whose cell holds TEXT.");
+    addColumnOption(find, "--in", columnName, "Column to search");
+    find->add_option("TEXT", text, "Text to look for")->required();
+    find->add_option("FILE", file, "Collection file")->required();
+
+    auto* copy = app.add_subcommand("copy", "Open FILE and save it as OUT.");
+    copy->add_option("FILE", file, "Collection file")->required();
+    copy->add_option("OUT", output, "File to save to")->required();
+
+    auto* add = app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new collection.");
+    add->add_option("FILE", file, "Collection file")->required();
+    add->add_option("WEB", web, "Web address")->required();
+    add->add_option("REMARK", remark, "Remark");
+
+    auto* import = app.add_subcommand("import", "Make a collection of a browser's bookmark file.");
+    import->add_option("BOOKMARKS", file, "Bookmark file (NETSCAPE-Bookmark-file-1 HTML)")->required();
+    import->add_option("-o,--output", output, "Collection file to write")->required();
+
+    auto* exportCommandLine = app.add_subcommand("export", "Write the collection as a bookmark file browsers import.");
+    exportCommandLine->add_option("FILE", file, "Collection file")->required();
+    exportCommandLine->add_option("-o,--output", output, "Bookmark file to write")->required();
+
+    auto* duplicates = app.add_subcommand("duplicates", "List each web address held by more than one entry, with the entries' numbers.");
+    duplicates->add_option("FILE", file, "Collection file")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? kSuccess : kRefused;
+    }
+
+    const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
+    try {
+        if (check->parsed())
+            checkCommand(file, std::cout);
+        else if (list->parsed())
+            listCommand(file, copies, std::cout);
+        else if (sort->parsed())
+            sortCommand(file, column, output);
+        else if (find->parsed())
+            findCommand(file, column, text, std::cout);
+        else if (copy->parsed())
+            copyCommand(file, output);
+        else if (add->parsed())
+            addCommand(file, web, remark);
+        else if (import->parsed())
+            importCommand(file, output);
+        else if (exportCommandLine->parsed())
+            exportCommand(file, output);
+        else if (duplicates->parsed())
+            duplicatesCommand(file, std::cout);
+        std::cout.flush();
+        if (!std::cout)
+            throw IoError::fromErrno(errno ? errno : EIO);
+    } catch (const Refusal& e) {
+        std::cerr << e.what() << '\n';
+        return kRefused;
+    } catch (const IoError& e) {
+        std::cerr << asShownInErrorBox(e.what()) << '\n';
+        return kIoFailure;
+    } catch (const std::exception& e) {
+        std::cerr << asShownInErrorBox(e.what()) << '\n';
+        return kIoFailure;
+    }
+    return kSuccess;
+}
+
+} // namespace havenlist::cli

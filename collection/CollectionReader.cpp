@@ -1,0 +1,127 @@
+#include "collection/CollectionReader.h"
+
+#include "collection/CollectionFormat.h"
+#include "collection/CountConversion.h"
+#include "collection/Errors.h"
+#include "collection/LineCursor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace havenlist {
+namespace {
+
+constexpr char kSub = 26;
+constexpr std::size_t kFirstBlock = 64 * 1024;
+// Code of the runtime's "file not open", for a load without an open file.
+constexpr int kFileNotOpen = 103;
+
+} // namespace
+
+CollectionReader::CollectionReader(const std::string& path) : file_(FileHandle::openForReading(path))
+{
+    file_.lock(false);
+}
+
+CollectionReader::~CollectionReader() = default;
+
+bool CollectionReader::signatureMatches()
+{
+    // Asked again, the answer stands: line 1 has gone by, and a mismatch has closed the file.
+    if (firstLineRead_)
+        return file_.isOpen();
+    const bool matches = firstLine() == kSignatureLine;
+    if (!matches)
+        file_.close();
+    return matches;
+}
+
+std::string_view CollectionReader::firstLine()
+{
+    if (!file_.isOpen())
+        throw IoError(kFileNotOpen);
+    capacity_ = kFirstBlock;
+    data_.reset(new char[capacity_]);
+    // The signature decides on its first 16 bytes; one more shows whether an LF follows a CR.
+    const std::size_t wanted = kSignatureLine.size() + 2;
+    for (std::size_t n = 1; size_ < wanted && n > 0;) {
+        n = file_.readSome(data_.get() + size_, capacity_ - size_);
+        size_ += n;
+    }
+    std::size_t end = 0;
+    while (end < size_ && data_[end] != '\r' && data_[end] != kSub)
+        ++end;
+    subInFirstLine_ = end < size_ && data_[end] == kSub;
+    afterFirstLine_ = end;
+    if (end < size_ && data_[end] == '\r') {
+        ++afterFirstLine_;
+        if (afterFirstLine_ < size_ && data_[afterFirstLine_] == '\n')
+            ++afterFirstLine_;
+    }
+    firstLineRead_ = true;
+    return {data_.get(), end};
+}
+
+void CollectionReader::readToEnd()
+{
+    // Room for the whole file and a little more at once when its size is known, so that it
+    // takes one read and the next one finds the end; a file that grows meanwhile, or a pipe,
+    // is read on in doubling blocks.
+    struct stat st{};
+    if (::fstat(file_.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        reserve(static_cast<std::size_t>(st.st_size) + kFirstBlock);
+    for (;;) {
+        if (size_ == capacity_)
+            reserve(capacity_ * 2);
+        const std::size_t n = file_.readSome(data_.get() + size_, capacity_ - size_);
+        if (n == 0)
+            break;
+        size_ += n;
+    }
+}
+
+void CollectionReader::reserve(std::size_t capacity)
+{
+    if (capacity <= capacity_)
+        return;
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
+LoadedCollection CollectionReader::load()
+{
+    if (!firstLineRead_)
+        firstLine();
+    if (!file_.isOpen())
+        throw IoError(kFileNotOpen);
+
+    std::size_t end = afterFirstLine_;
+    if (!subInFirstLine_) {
+        readToEnd();
+        const void* sub = std::memchr(data_.get() + afterFirstLine_, kSub, size_ - afterFirstLine_);
+        end = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.get()) : size_;
+    }
+    file_.close();
+
+    LineCursor lines(std::string_view(data_.get() + afterFirstLine_, end - afterFirstLine_));
+    const CountValue count = convertCountChecked(lines.next());
+    if (!count.fits || count.value > kMaxEntryCount)
+        throw IoError(106);
+
+    LoadedCollection loaded;
+    loaded.webCount = std::max(count.value, 0);
+    loaded.entries.reserve(loaded.webCount);
+    for (int row = 0; row < loaded.webCount; ++row) {
+        const std::string_view web = lines.next();
+        const std::string_view remark = lines.next();
+        loaded.entries.appendRow(std::string(web), std::string(remark));
+    }
+    data_.reset();
+    capacity_ = size_ = 0;
+    return loaded;
+}
+
+} // namespace havenlist

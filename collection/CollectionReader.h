@@ -1,0 +1,50 @@
+#pragma once
+
+#include "collection/CellTable.h"
+#include "collection/FileHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace havenlist {
+
+struct LoadedCollection {
+    std::int32_t webCount = 0;
+    CellTable entries; // webCount rows
+};
+
+// Reads a collection file in the two steps of Open: the signature check, then the loading. The
+// file stays open (under a shared lock, so that other programs can read but not write it)
+// from the constructor until the signature fails or loading ends.
+class CollectionReader {
+public:
+    // Opens the file; throws IoError.
+    explicit CollectionReader(const std::string& path);
+    ~CollectionReader();
+    CollectionReader(const CollectionReader&) = delete;
+    CollectionReader& operator=(const CollectionReader&) = delete;
+
+    // Reads line 1 and compares it with the signature line byte for byte; closes the file when
+    // they differ.
+    bool signatureMatches();
+    // Reads the count line and as many line pairs as it asks for, then closes the file. A
+    // negative count loads as 0; a count above kMaxEntryCount or beyond 32 bits throws
+    // IoError(106) "Invalid numeric input". The file's other failures throw IoError too.
+    LoadedCollection load();
+
+private:
+    std::string_view firstLine();
+    void readToEnd();
+    void reserve(std::size_t capacity);
+
+    FileHandle file_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    std::size_t afterFirstLine_ = 0;
+    bool firstLineRead_ = false;
+    bool subInFirstLine_ = false;
+};
+
+} // namespace havenlist

@@ -1,0 +1,216 @@
+#include "collection/CollectionReader.h"
+#include "collection/Errors.h"
+#include "collection/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using havenlist::CollectionReader;
+using havenlist::IoError;
+using havenlist::test::TempDir;
+using havenlist::test::writeBytes;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kSig = "Havenlist v.1.0";
+
+Entries entriesOf(const havenlist::CellTable& table)
+{
+    Entries out;
+    for (int r = 0; r < table.rowCount(); ++r)
+        out.emplace_back(table.cell(0, r), table.cell(1, r));
+    return out;
+}
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    int webCount;
+    Entries entries;
+};
+
+class ReaderLoads : public testing::TestWithParam<LoadCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ReaderLoads, CutsTheFileIntoLinesAndEntries)
+{
+    const LoadCase& c = GetParam();
+    const std::string path = dir.file("case.hvl");
+    writeBytes(path, c.bytes);
+    CollectionReader reader(path);
+    ASSERT_TRUE(reader.signatureMatches());
+    const auto loaded = reader.load();
+    EXPECT_EQ(loaded.webCount, c.webCount);
+    EXPECT_EQ(entriesOf(loaded.entries), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderLoads, testing::Values(
+    LoadCase{"CrLf", kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\n", 2, {{"a", "b"}, {"c", "d"}}},
+    LoadCase{"LoneCr", kSig + "\r2\ra\rb\rc\rd\r", 2, {{"a", "b"}, {"c", "d"}}},
+    LoadCase{"MixedEnds", kSig + "\r\n2\ra\r\r\nc\rd", 2, {{"a", ""}, {"c", "d"}}},
+    LoadCase{"LastLineWithoutEnd", kSig + "\r\n1\r\nweb\r\nthe remark", 1, {{"web", "the remark"}}},
+    LoadCase{"LoneLfStaysInText", kSig + "\r\n1\r\nw\neb\n\r\n\nr\r\n", 1, {{"w\neb\n", "\nr"}}},
+    LoadCase{"LfBeforeCr", kSig + "\r\n1\r\na\n\r\nb\r\n", 1, {{"a\n", "b"}}},
+    LoadCase{"FewerPairsThanCount", kSig + "\r\n3\r\na\r\nb\r\nc\r\nd\r\n", 3, {{"a", "b"}, {"c", "d"}, {"", ""}}},
+    LoadCase{"MorePairsThanCount", kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n", 2, {{"a", "b"}, {"c", "d"}}},
+    LoadCase{"CountZero", kSig + "\r\n0\r\na\r\nb\r\n", 0, {}},
+    LoadCase{"NegativeCountLoadsAsZero", kSig + "\r\n-3\r\na\r\nb\r\n", 0, {}},
+    LoadCase{"CountStoppedEarlyDropsSign", kSig + "\r\n-1x\r\na\r\nb\r\n", 1, {{"a", "b"}}},
+    LoadCase{"HexCount", kSig + "\r\n$2\r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
+    LoadCase{"CountWithBlanks", kSig + "\r\n 002 \r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
+    LoadCase{"NoCountLine", kSig + "\r\n", 0, {}},
+    LoadCase{"SignatureAlone", kSig, 0, {}},
+    LoadCase{"SubInCell", kSig + "\r\n2\r\nab\x1a" "cd\r\nr\r\nx\r\ny\r\n", 2, {{"ab", ""}, {"", ""}}},
+    LoadCase{"SubAfterSignature", kSig + "\x1a\r\n1\r\na\r\nb\r\n", 0, {}},
+    LoadCase{"SubEndsCountLine", kSig + "\r\n1\x1a\r\na\r\n", 1, {{"", ""}}},
+    LoadCase{"NonAsciiBytes", kSig + "\r\n1\r\n\xe9t\xe9\xff\x01\r\n \t \r\n", 1, {{"\xe9t\xe9\xff\x01", " \t "}}},
+    LoadCase{"NulBytes", kSig + "\r\n1\r\n" + std::string("a\0b", 3) + "\r\n\r\n", 1, {{std::string("a\0b", 3), ""}}},
+    LoadCase{"LongCell", kSig + "\r\n1\r\n" + std::string(300'000, 'x') + "\r\nr\r\n", 1, {{std::string(300'000, 'x'), "r"}}}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+struct SignatureCase {
+    const char* name;
+    std::string bytes;
+    bool matches;
+};
+
+class ReaderSignature : public testing::TestWithParam<SignatureCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ReaderSignature, ComparesLineOneByteForByte)
+{
+    const SignatureCase& c = GetParam();
+    const std::string path = dir.file("sig.hvl");
+    writeBytes(path, c.bytes);
+    CollectionReader reader(path);
+    EXPECT_EQ(reader.signatureMatches(), c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReaderSignature, testing::Values(
+    SignatureCase{"Exact", kSig + "\r\n1\r\n\r\n\r\n", true},
+    SignatureCase{"LoneCr", kSig + "\r1", true},
+    SignatureCase{"WithoutLineEnd", kSig, true},
+    SignatureCase{"EndedBySub", kSig + "\x1a", true},
+    SignatureCase{"TrailingBlank", kSig + " \r\n1\r\n", false},
+    SignatureCase{"LeadingBlank", " " + kSig + "\r\n1\r\n", false},
+    SignatureCase{"OtherCase", "havenlist v.1.0\r\n1\r\n", false},
+    SignatureCase{"ByteOrderMark", "\xEF\xBB\xBF" + kSig + "\r\n1\r\n", false},
+    SignatureCase{"LfLineEnds", kSig + "\n1\n\n\n", false},
+    SignatureCase{"Truncated", "Havenlist v.1.", false},
+    SignatureCase{"Longer", kSig + "0\r\n", false},
+    SignatureCase{"PrintedListingHeader", "Haven List v.1.0\r\n", false},
+    SignatureCase{"Empty", "", false},
+    SignatureCase{"HugeFirstLine", std::string(200'000, 'H'), false}),
+    [](const testing::TestParamInfo<SignatureCase>& info) { return std::string(info.param.name); });
+
+TEST(ReaderCounts, OutOfRangeCountIsInvalidNumericInput)
+{
+    TempDir dir;
+    for (const std::string count : {"10000001", "2147483647", "2147483648", "-2147483649", "$80000000", "99999999999999999999"}) {
+        const std::string path = dir.file("big.hvl");
+        writeBytes(path, kSig + "\r\n" + count + "\r\na\r\nb\r\n");
+        CollectionReader reader(path);
+        ASSERT_TRUE(reader.signatureMatches());
+        try {
+            reader.load();
+            ADD_FAILURE() << "count " << count << " loaded";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), 106) << count;
+            EXPECT_STREQ(e.what(), "Invalid numeric input");
+        }
+    }
+}
+
+TEST(ReaderFixtures, ReadsFilesAsStored)
+{
+    const std::string data = HAVENLIST_TEST_DATA;
+    {
+        CollectionReader reader(data + "/lone_cr_no_final_end.hvl");
+        ASSERT_TRUE(reader.signatureMatches());
+        const auto loaded = reader.load();
+        EXPECT_EQ(loaded.webCount, 2);
+        EXPECT_EQ(entriesOf(loaded.entries),
+                  (Entries{{"https://example.org/", "start page"}, {"ftp://files.example.net", "last line"}}));
+    }
+    {
+        CollectionReader reader(data + "/sub_in_remark.hvl");
+        ASSERT_TRUE(reader.signatureMatches());
+        const auto loaded = reader.load();
+        EXPECT_EQ(loaded.webCount, 2);
+        EXPECT_EQ(entriesOf(loaded.entries), (Entries{{"https://example.org/", "cut "}, {"", ""}}));
+    }
+    {
+        CollectionReader reader(data + "/bom_signature.hvl");
+        EXPECT_FALSE(reader.signatureMatches());
+    }
+}
+
+int openCode(const std::string& path)
+{
+    try {
+        CollectionReader reader(path);
+    } catch (const IoError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+TEST(ReaderOpen, ReportsTheRuntimeCodes)
+{
+    TempDir dir;
+    writeBytes(dir.file("plain"), "x");
+    EXPECT_EQ(openCode(dir.file("missing.hvl")), 2);
+    EXPECT_EQ(openCode(dir.file("no-such-folder/missing.hvl")), 3);
+    EXPECT_EQ(openCode(dir.file("plain/inside.hvl")), 3);
+    EXPECT_EQ(openCode(dir.path()), 5);
+    try {
+        CollectionReader reader(dir.file("missing.hvl"));
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+}
+
+// Whether another open of the file could take an exclusive lock now, i.e. whether the reader
+// has let go of it.
+bool exclusivelyLockable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(ReaderLifetime, HoldsTheFileFromOpeningToTheEndOfLoading)
+{
+    TempDir dir;
+    const std::string good = dir.file("good.hvl");
+    const std::string bad = dir.file("bad.hvl");
+    writeBytes(good, kSig + "\r\n1\r\na\r\nb\r\n");
+    writeBytes(bad, "something else\r\n");
+
+    CollectionReader wrong(bad);
+    EXPECT_FALSE(exclusivelyLockable(bad));
+    EXPECT_FALSE(wrong.signatureMatches());
+    EXPECT_TRUE(exclusivelyLockable(bad));
+
+    CollectionReader right(good);
+    EXPECT_TRUE(right.signatureMatches());
+    EXPECT_FALSE(exclusivelyLockable(good));
+    right.load();
+    EXPECT_TRUE(exclusivelyLockable(good));
+}
+
+} // namespace
