@@ -1,0 +1,72 @@
+#pragma once
+
+#include "collection/MemoryGrid.h"
+
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+
+namespace havenlist {
+
+class CellEditorDelegate;
+class StringGridModel;
+
+// The collection grid: two columns of text cells, a fixed title row shown as the header, one
+// current cell and an in-place cell editor. The program reads and writes cells, the row count
+// and the current cell only through grid(); the view follows every change of it.
+class StringGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
+
+    MemoryGrid& grid() { return grid_; }
+    const MemoryGrid& grid() const { return grid_; }
+
+    // A cell editor is open.
+    bool isEditing() const { return editor_ != nullptr; }
+
+signals:
+    // The edit notification: after every change of the editor's text, and once more when the
+    // editor closes. The cell already holds the editor's text. Writes by the program never
+    // raise it.
+    void setEditText(int col, int row, const QString& value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    // The selection is the current cell alone, whatever keys are held.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+protected slots:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void setUpLook();
+    void followGridCurrent(int col, int row);
+    void adoptEditor(QLineEdit* editor, const QModelIndex& index);
+    void editorTextEdited(const QString& text);
+    // Closes the open editor and raises the closing notification. `store` is false while the
+    // grid is in the middle of a structural change; the cell already holds the editor's text.
+    void finishEditing(bool store);
+    void beforeReset();
+    void afterReset();
+
+    MemoryGrid grid_;
+    StringGridModel* model_ = nullptr;
+    CellEditorDelegate* delegate_ = nullptr;
+    QPointer<QLineEdit> editor_;
+    QPersistentModelIndex editIndex_;
+    bool followingGrid_ = false;
+    bool pressOnCurrent_ = false;
+    int columnWidths_[2] = {405, 191};
+};
+
+} // namespace havenlist
