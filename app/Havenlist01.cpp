@@ -1,0 +1,265 @@
+#include "app/Havenlist01.h"
+
+#include "app/FileNames.h"
+#include "collection/CollectionReader.h"
+#include "collection/Errors.h"
+#include "widgets/ListingPrinter.h"
+#include "widgets/Panel.h"
+#include "widgets/StringGrid.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <new>
+
+using havenlist::Confirmation;
+using havenlist::Dialogs;
+using havenlist::Panel;
+
+TForm1* Form1 = nullptr;
+std::int32_t WebCount = 1;
+bool Modified = false;
+QString CurFileName = QStringLiteral("Untitled");
+std::unique_ptr<havenlist::CollectionReader> WebFile;
+
+namespace {
+
+const QColor kCellColor(128, 128, 255);
+const QColor kTeal(0, 128, 128);
+const QColor kLime(0, 255, 0);
+const QString kUntitled = QStringLiteral("Untitled");
+
+Panel* makePanel(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* panel = new Panel(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setCaption(caption);
+    panel->setGeometry(geometry);
+    panel->setColor(kCellColor);
+    panel->setBevelOuter(Panel::Bevel::Raised);
+    panel->setBevelInner(Panel::Bevel::Raised);
+    return panel;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    Q_INIT_RESOURCE(icons);
+    setObjectName(QStringLiteral("Form1"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    createMenus();
+    createToolBar();
+
+    auto* client = new QWidget(this);
+    client->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    WebGrid1 = new havenlist::StringGrid(client);
+    WebGrid1->setObjectName(QStringLiteral("WebGrid1"));
+    layout->addWidget(WebGrid1, 1);
+    createBottomBar();
+    Panel2->setParent(client);
+    layout->addWidget(Panel2);
+    setCentralWidget(client);
+
+    connect(WebGrid1, &havenlist::StringGrid::setEditText, this, &TForm1::WebGrid1SetEditText);
+    // Logging off or shutting down asks the same question as closing the window.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        bool canClose = true;
+        if (manager.allowsInteraction()) {
+            FormCloseQuery(canClose);
+            manager.release();
+        }
+        if (!canClose)
+            manager.cancel();
+    });
+
+    OpenDialog1.filter = QStringLiteral("Havenlists|*.hvl|All Files|*.*");
+    OpenDialog1.defaultExt = QStringLiteral("*.hvl");
+    SaveDialog1.filter = QStringLiteral("Haven Lists|*.hvl|All Files|*.*");
+    SaveDialog1.defaultExt = QStringLiteral("*.hvl");
+    printer_ = std::make_unique<havenlist::ListingPrinter>();
+
+    resize(624, 201 + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+
+    Form1 = this;
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::createMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const QString& caption,
+                         void (TForm1::*handler)()) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    New1 = action(File1, "New1", QStringLiteral("&New"), &TForm1::New1Click);
+    Open1 = action(File1, "Open1", QStringLiteral("&Open"), &TForm1::Open1Click);
+    Save1 = action(File1, "Save1", QStringLiteral("&Save"), &TForm1::Save1Click);
+    SaveAs1 = action(File1, "SaveAs1", QStringLiteral("Save &As..."), &TForm1::SaveAs1Click);
+    Print1 = action(File1, "Print1", QStringLiteral("&Print"), &TForm1::Print1Click);
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Exit1 = action(File1, "Exit1", QStringLiteral("E&xit"), &TForm1::Exit1Click);
+
+    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    AddWeb1 = action(Edit1, "AddWeb1", QStringLiteral("&Add Web"), &TForm1::AddWeb1Click);
+    AddWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    DeleteWeb1 = action(Edit1, "DeleteWeb1", QStringLiteral("&Delete Web"), &TForm1::DeleteWeb1Click);
+    DeleteWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    CopyWeb1 = action(Edit1, "CopyWeb1", QStringLiteral("Copy Web"), &TForm1::CopyWeb1Click);
+    CopyWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    Edit1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    SortbyWeb1 = Edit1->addMenu(QStringLiteral("&Sort"));
+    SortbyWeb1->setObjectName(QStringLiteral("SortbyWeb1"));
+    Web1 = action(SortbyWeb1, "Web1", QStringLiteral("&Web"), &TForm1::Web1Click);
+    Remark2 = action(SortbyWeb1, "Remark2", QStringLiteral("&Remark"), &TForm1::Remark2Click);
+
+    Find1 = menuBar()->addMenu(QStringLiteral("&Find"));
+    Find1->setObjectName(QStringLiteral("Find1"));
+    Adress1 = action(Find1, "Adress1", QStringLiteral("&Web"), &TForm1::Adress1Click);
+    Remark1 = action(Find1, "Remark1", QStringLiteral("&Remark"), &TForm1::Remark1Click);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Help2 = action(Help1, "Help2", QStringLiteral("&Help"), &TForm1::Help2Click);
+    About1 = action(Help1, "About1", QStringLiteral("&About"), &TForm1::About1Click);
+}
+
+void TForm1::createToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(24);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    auto button = [this](const char* name, const char* image, const QString& hint,
+                         void (TForm1::*handler)()) {
+        auto* tool = new QToolButton(ToolBar1);
+        tool->setObjectName(QLatin1String(name));
+        tool->setAutoRaise(true);
+        tool->setFocusPolicy(Qt::NoFocus);
+        tool->setFixedSize(23, 22);
+        tool->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(image))));
+        tool->setToolTip(hint);
+        tool->setAccessibleName(hint);
+        connect(tool, &QToolButton::clicked, this, handler);
+        ToolBar1->addWidget(tool);
+        return tool;
+    };
+    ToolButton1 = button("ToolButton1", "new", QStringLiteral("New"), &TForm1::New1Click);
+    ToolButton2 = button("ToolButton2", "open", QStringLiteral("Open"), &TForm1::Open1Click);
+    ToolButton3 = button("ToolButton3", "save", QStringLiteral("Save"), &TForm1::Save1Click);
+    ToolButton4 = button("ToolButton4", "print", QStringLiteral("Print"), &TForm1::Print1Click);
+    auto* separator = new QWidget(ToolBar1);
+    separator->setObjectName(QStringLiteral("ToolButton5"));
+    separator->setFixedSize(19, 22);
+    ToolBar1->addWidget(separator);
+    ToolButton6 = button("ToolButton6", "exit", QStringLiteral("Exit"), &TForm1::Exit1Click);
+}
+
+void TForm1::createBottomBar()
+{
+    Panel2 = new Panel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setColor(kCellColor);
+    Panel2->setBevelOuter(Panel::Bevel::Raised);
+    Panel2->setFixedHeight(41);
+
+    Panel3 = makePanel(Panel2, "Panel3", QStringLiteral("Add Web"), QRect(13, 8, 85, 26));
+    Panel1 = makePanel(Panel2, "Panel1", QStringLiteral("Delete Web"), QRect(105, 7, 85, 26));
+    Panel4 = makePanel(Panel2, "Panel4", QStringLiteral("Copy Web To ClipBoard"),
+                       QRect(198, 7, 322, 26));
+    Panel5 = new Panel(Panel2);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setGeometry(530, 8, 86, 24);
+    Panel5->setBevelOuter(Panel::Bevel::Lowered);
+    Panel5->setBevelInner(Panel::Bevel::None);
+    Panel5->setToolTip(QStringLiteral("Webs"));
+
+    connect(Panel3, &Panel::mouseDown, this, &TForm1::Panel3MouseDown);
+    connect(Panel3, &Panel::mouseUp, this, &TForm1::Panel3MouseUp);
+    connect(Panel1, &Panel::mouseDown, this, &TForm1::Panel1MouseDown);
+    connect(Panel1, &Panel::mouseUp, this, &TForm1::Panel1MouseUp);
+    connect(Panel4, &Panel::mouseDown, this, &TForm1::Panel4MouseDown);
+    connect(Panel4, &Panel::mouseUp, this, &TForm1::Panel4MouseUp);
+}
+
+void TForm1::FormCreate()
+{
+    havenlist::Grid& grid = WebGrid1->grid();
+    grid.setCell(havenlist::kWebColumn, 0, "Web Address");
+    grid.setCell(havenlist::kRemarkColumn, 0, "Remark");
+    WebCount = 1;
+    Panel5->setCaption(QStringLiteral("1"));
+    Modified = false;
+    Panel5->setColor(kTeal);
+    CurFileName = kUntitled;
+    setWindowTitle(QStringLiteral("Havenlist - ") + CurFileName);
+    Panel5->setAccessibleDescription(QString());
+}
+
+void TForm1::guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const havenlist::Error& error) {
+        WebFile.reset();
+        Dialogs::current().error(this, QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        WebFile.reset();
+        Dialogs::current().error(this, QStringLiteral("Out of memory"));
+    }
+}
+
+void TForm1::markChanged()
+{
+    Modified = true;
+    Panel5->setColor(kLime);
+    Panel5->setAccessibleDescription(QStringLiteral("Unsaved changes"));
+}
+
+void TForm1::markSaved()
+{
+    Modified = false;
+    Panel5->setColor(kTeal);
+    Panel5->setAccessibleDescription(QString());
+}
+
+void TForm1::showCount()
+{
+    Panel5->setCaption(QString::number(WebCount));
+}
+
+void TForm1::showFileName()
+{
+    setWindowTitle(QStringLiteral("Havenlist - ") + fileNamePartOf(CurFileName));
+}

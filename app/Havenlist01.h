@@ -1,0 +1,130 @@
+#pragma once
+
+#include "widgets/Dialogs.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace havenlist {
+class CollectionReader;
+class ListingPrinter;
+class Panel;
+class StringGrid;
+} // namespace havenlist
+
+// The main window: the collection grid, its menus, toolbar and bottom bar, and every command.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    havenlist::StringGrid* WebGrid1;
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton2;
+    QToolButton* ToolButton3;
+    QToolButton* ToolButton4;
+    QToolButton* ToolButton6;
+    havenlist::Panel* Panel2;
+    havenlist::Panel* Panel3;
+    havenlist::Panel* Panel1;
+    havenlist::Panel* Panel4;
+    havenlist::Panel* Panel5;
+
+    QMenu* File1;
+    QAction* New1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* SaveAs1;
+    QAction* Print1;
+    QAction* Exit1;
+    QMenu* Edit1;
+    QAction* AddWeb1;
+    QAction* DeleteWeb1;
+    QAction* CopyWeb1;
+    QMenu* SortbyWeb1;
+    QAction* Web1;
+    QAction* Remark2;
+    QMenu* Find1;
+    QAction* Adress1;
+    QAction* Remark1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* About1;
+
+    havenlist::FileDialogSettings OpenDialog1;
+    havenlist::FileDialogSettings SaveDialog1;
+
+    // False when the user cancelled the sort; the collection is then as it was.
+    bool Sorting(int column);
+    void Search(int column);
+
+public slots:
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Print1Click();
+    void Exit1Click();
+    void AddWeb1Click();
+    void DeleteWeb1Click();
+    void CopyWeb1Click();
+    void Web1Click();
+    void Remark2Click();
+    void Adress1Click();
+    void Remark1Click();
+    void Help2Click();
+    void About1Click();
+    void Panel3MouseDown();
+    void Panel3MouseUp();
+    void Panel1MouseDown();
+    void Panel1MouseUp();
+    void Panel4MouseDown();
+    void Panel4MouseUp();
+    void WebGrid1SetEditText(int ACol, int ARow, const QString& Value);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+
+    void createMenus();
+    void createToolBar();
+    void createBottomBar();
+
+    // Runs a command; an error it raises ends it and is shown in the default error box.
+    void guarded(const std::function<void()>& command);
+
+    // The unsaved-changes prompt: true to go on, false to stop.
+    bool saveChangesPrompt();
+    void save();
+    void saveAs();
+    void deleteWeb();
+    void copyWeb();
+
+    // The four steps on the collection state.
+    void markChanged();
+    void markSaved();
+    void showCount();
+    void showFileName();
+
+    std::unique_ptr<havenlist::ListingPrinter> printer_;
+};
+
+// The collection state beside the grid, living for the whole run.
+extern TForm1* Form1;
+extern std::int32_t WebCount;
+extern bool Modified;
+extern QString CurFileName;
+extern std::unique_ptr<havenlist::CollectionReader> WebFile;

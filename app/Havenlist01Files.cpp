@@ -1,0 +1,147 @@
+// The main window's file commands: New, Open, Save, Save As, Exit and the close query, with the
+// unsaved-changes prompt that guards them.
+#include "app/Havenlist01.h"
+
+#include "app/FileNames.h"
+#include "collection/CollectionReader.h"
+#include "collection/CollectionWriter.h"
+#include "collection/PathParts.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Panel.h"
+#include "widgets/StringGrid.h"
+
+#include <QCloseEvent>
+#include <QFile>
+
+using havenlist::Confirmation;
+using havenlist::Dialogs;
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+
+} // namespace
+
+bool TForm1::saveChangesPrompt()
+{
+    if (!Modified)
+        return true;
+    switch (Dialogs::current().confirm(
+        this, QStringLiteral("Save Changes To ") + fileNamePartOf(CurFileName))) {
+    case Confirmation::Yes:
+        save();
+        // Changes the user asked to keep are never dropped: a save that did not happen stops
+        // the command as Cancel would.
+        return !Modified;
+    case Confirmation::No:
+        return true;
+    case Confirmation::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TForm1::New1Click()
+{
+    guarded([this] {
+        if (!saveChangesPrompt())
+            return;
+        havenlist::BusyCursor busy;
+        markSaved();
+        WebCount = 1;
+        WebGrid1->grid().replaceEntryRows(havenlist::CellTable(1));
+        Panel5->setCaption(QStringLiteral("1"));
+    });
+}
+
+void TForm1::Open1Click()
+{
+    guarded([this] {
+        if (!saveChangesPrompt())
+            return;
+        if (!Dialogs::current().openFile(this, OpenDialog1))
+            return;
+        const QString path = OpenDialog1.fileName;
+        WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path));
+        if (!WebFile->signatureMatches()) {
+            WebFile.reset();
+            Dialogs::current().message(this, QStringLiteral("Incorrect File Version !"));
+            return;
+        }
+        // The whole file is read before anything changes, so a failed read leaves the
+        // collection and its name as they were.
+        havenlist::BusyCursor busy;
+        havenlist::LoadedCollection loaded = WebFile->load();
+        WebFile.reset();
+        CurFileName = path;
+        OpenDialog1.initialDir = initialFolderOf(CurFileName);
+        SaveDialog1.initialDir = OpenDialog1.initialDir;
+        WebCount = loaded.webCount;
+        showCount();
+        WebGrid1->grid().replaceEntryRows(std::move(loaded.entries));
+        showFileName();
+        markSaved();
+    });
+}
+
+void TForm1::Save1Click()
+{
+    guarded([this] { save(); });
+}
+
+void TForm1::save()
+{
+    if (CurFileName == kUntitled) {
+        saveAs();
+        return;
+    }
+    havenlist::BusyCursor busy;
+    havenlist::writeCollection(nativePath(CurFileName), WebGrid1->grid(), WebCount);
+    markSaved();
+}
+
+void TForm1::SaveAs1Click()
+{
+    guarded([this] { saveAs(); });
+}
+
+void TForm1::saveAs()
+{
+    if (!Dialogs::current().saveFile(this, SaveDialog1))
+        return;
+    const QString path = SaveDialog1.fileName;
+    havenlist::BusyCursor busy;
+    // The file is written before the collection takes its name, so a failed save leaves the
+    // name, the caption and the dialogs' folders as they were.
+    havenlist::writeCollection(nativePath(path), WebGrid1->grid(), WebCount);
+    CurFileName = path;
+    OpenDialog1.initialDir = initialFolderOf(CurFileName);
+    SaveDialog1.initialDir = OpenDialog1.initialDir;
+    showFileName();
+    markSaved();
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = true;
+    guarded([&] {
+        CanClose = false;
+        if (saveChangesPrompt())
+            CanClose = true;
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}

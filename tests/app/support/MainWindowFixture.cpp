@@ -1,0 +1,55 @@
+#include "app/support/MainWindowFixture.h"
+
+#include "collection/CellTable.h"
+#include "widgets/Panel.h"
+#include "widgets/StringGrid.h"
+
+#include <QTest>
+
+namespace havenlist::test {
+
+void MainWindowFixture::SetUp()
+{
+    form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+void MainWindowFixture::TearDown()
+{
+    Modified = false; // closing must not ask
+    form.reset();
+}
+
+void MainWindowFixture::load(const Entries& entries)
+{
+    CellTable table;
+    for (const auto& [web, remark] : entries)
+        table.appendRow(web, remark);
+    WebCount = static_cast<int>(entries.size());
+    form->WebGrid1->grid().replaceEntryRows(std::move(table));
+    form->Panel5->setCaption(QString::number(WebCount));
+    Modified = false;
+}
+
+Entries MainWindowFixture::entries() const
+{
+    const Grid& grid = form->WebGrid1->grid();
+    Entries result;
+    for (int row = 1; row < grid.rowCount(); ++row)
+        result.emplace_back(std::string(grid.cell(0, row)), std::string(grid.cell(1, row)));
+    return result;
+}
+
+QString MainWindowFixture::countText() const
+{
+    return form->Panel5->caption();
+}
+
+bool MainWindowFixture::indicatorIsLime() const
+{
+    return form->Panel5->color() == QColor(0, 255, 0);
+}
+
+} // namespace havenlist::test
