@@ -1,8 +1,29 @@
 #include "RatioReporter.h"
 
 #include <cstdio>
+#include <string>
 
-namespace havenlist {
+namespace havenlist
+{
+namespace
+{
+
+std::string targetText(const RatioReporter::Ratio& r)
+{
+    std::string text;
+    char buffer[64];
+    if (r.maxRatio > 0) {
+        std::snprintf(buffer, sizeof buffer, "<= %gx", r.maxRatio);
+        text = buffer;
+    }
+    if (r.maxSeconds > 0) {
+        std::snprintf(buffer, sizeof buffer, "%s<= %g s", text.empty() ? "" : ", ", r.maxSeconds);
+        text += buffer;
+    }
+    return text;
+}
+
+} // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run>& reports)
 {
@@ -10,6 +31,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& reports)
         if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
             const double toSeconds = benchmark::GetTimeUnitMultiplier(run.time_unit);
             seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime() / toSeconds;
+            wallSeconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / toSeconds;
         }
     }
     ConsoleReporter::ReportRuns(reports);
@@ -20,13 +42,23 @@ void RatioReporter::Finalize()
     ConsoleReporter::Finalize();
     std::printf("\n");
     for (const Ratio& r : ratios_) {
-        const auto measured = seconds_.find(r.measured);
-        const auto baseline = seconds_.find(r.baseline);
-        if (measured == seconds_.end() || baseline == seconds_.end())
+        const auto& times = r.wallTime ? wallSeconds_ : seconds_;
+        const auto measured = times.find(r.measured);
+        const auto baseline = times.find(r.baseline);
+        if (measured == times.end() || baseline == times.end())
             continue;
         const double base = baseline->second * r.baselineScale;
+        const double ratio = measured->second / base;
         std::printf("%-48s %9.4f s = %10.5f x baseline (%s, %.4f s)  %s\n", r.measured.c_str(),
-                    measured->second, measured->second / base, r.baseline.c_str(), base, r.label);
+                    measured->second, ratio, r.baseline.c_str(), base, r.label);
+        if (r.figure) {
+            const bool met = (r.maxRatio <= 0 || ratio <= r.maxRatio) &&
+                             (r.maxSeconds <= 0 || measured->second <= r.maxSeconds);
+            // One tab-separated row for the summary table: figure, ours, baseline, ratio,
+            // target, met.
+            std::printf("TABLE\t%s\t%.4g s\t%.4g s\t%.3gx\t%s\t%s\n", r.figure, measured->second,
+                        base, ratio, targetText(r).c_str(), met ? "yes" : "NO");
+        }
     }
     std::fflush(stdout);
 }

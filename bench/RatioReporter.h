@@ -7,18 +7,27 @@
 #include <utility>
 #include <vector>
 
-namespace havenlist {
+namespace havenlist
+{
 
 // The console report, then one line per requested pair: how many times the baseline's CPU time
 // the measured benchmark took, both from this same run, so the figure depends neither on how
 // fast the machine is nor on what else runs on it.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
     struct Ratio {
         std::string measured;
         std::string baseline;
         double baselineScale = 1.0; // e.g. an n^2 extrapolation of the baseline
         const char* label = "";
+        // A row of the summary table (see scripts/bench.sh) when set: the figure's name, the
+        // largest ratio it may reach and, for a target in seconds, the most it may take.
+        const char* figure = nullptr;
+        double maxRatio = 0;
+        double maxSeconds = 0;
+        // Wall-clock time instead of CPU time: for work that waits on the disk or the screen.
+        bool wallTime = false;
     };
 
     explicit RatioReporter(std::vector<Ratio> ratios)
@@ -32,6 +41,7 @@ public:
 private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> wallSeconds_;
 };
 
 // Runs the registered benchmarks with a RatioReporter; for a benchmark program's main.

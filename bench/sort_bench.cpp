@@ -84,10 +84,13 @@ int main(int argc, char** argv)
         argc, argv,
         {
             {"ExchangeSortOrder/10000", grid10k, 1, "target <= 0.01 (100x faster)"},
-            {"SortRowsGrid/10000", grid10k, 1, "target <= 0.01 (100x faster)"},
+            {"SortRowsGrid/10000", grid10k, 1, "target <= 0.01 (100x faster)",
+             "Sort 10,000 vs the literal sort in the grid", 0.01},
             {"ExchangeSortOrder/10000", vector10k, 1, ""},
             {"ExchangeSortOrder/20000", vector10k, 4, "baseline scaled by n^2"},
-            {"SortRowsGrid/20000", vector10k, 4, "baseline scaled by n^2"},
-            {"ExchangeSortOrder/100000/iterations:1", vector10k, 100, "baseline scaled by n^2"},
+            {"SortRowsGrid/20000", vector10k, 4, "baseline scaled by n^2",
+             "Sort 20,000 (baseline: literal on vectors, x n^2)", 0, 0.4},
+            {"ExchangeSortOrder/100000/iterations:1", vector10k, 100, "baseline scaled by n^2",
+             "Sort 100,000 (baseline: literal on vectors, x n^2)", 0, 8},
         });
 }

@@ -35,23 +35,27 @@ std::optional<std::vector<int>> exchangeSortOrder(
     return order;
 }
 
-void sortRows(Grid& grid, int column)
+bool sortRows(Grid& grid, int column,
+              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing)
 {
     const int rows = grid.rowCount();
     if (rows - 2 <= 0)
-        return;
+        return true;
     std::vector<std::string_view> texts;
     texts.reserve(static_cast<std::size_t>(rows - 1));
     for (int r = 1; r < rows; ++r)
         texts.push_back(grid.cell(column, r));
-    const std::vector<int> order = *exchangeSortOrder(texts);
+    const std::optional<std::vector<int>> order = exchangeSortOrder(texts, keepGoing);
+    if (!order)
+        return false;
     // No exchange at all writes nothing, as the step-by-step sort would.
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
-        if (order[i] != i) {
-            grid.permuteRows(1, order);
-            return;
+    for (int i = 0; i < static_cast<int>(order->size()); ++i) {
+        if ((*order)[i] != i) {
+            grid.permuteRows(1, *order);
+            return true;
         }
     }
+    return true;
 }
 
 } // namespace havenlist

@@ -25,7 +25,9 @@ std::optional<std::vector<int>> exchangeSortOrder(
 
 // Sorts the entry rows 1..rowCount-1 by the column's texts, moving both cells of each row, in
 // one grid write. Row 0 is neither read nor written; with one entry row or none nothing happens.
-// The current cell keeps its column and row.
-void sortRows(Grid& grid, int column);
+// The current cell keeps its column and row. keepGoing is as for exchangeSortOrder; when it
+// stops the sort, the grid is left untouched and the result is false.
+bool sortRows(Grid& grid, int column,
+              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {});
 
 } // namespace havenlist

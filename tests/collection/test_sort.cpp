@@ -132,4 +132,19 @@ TEST(Sort, OrderOfTextsAndCancel)
     EXPECT_FALSE(exchangeSortOrder(texts, [](std::int64_t, std::int64_t) { return false; }));
 }
 
+TEST(Sort, StoppedSortLeavesGridUntouched)
+{
+    const Rows rows = {{"c", "3"}, {"a", "1"}, {"b", "2"}};
+    for (const int stopAfter : {0, 1}) {
+        MemoryGrid grid = gridWith(rows);
+        int calls = 0;
+        auto keepGoing = [&](std::int64_t, std::int64_t) { return calls++ < stopAfter; };
+        EXPECT_FALSE(sortRows(grid, 0, keepGoing));
+        EXPECT_EQ(entryRows(grid), rows) << "stopped after " << stopAfter;
+    }
+    MemoryGrid grid = gridWith(rows);
+    EXPECT_TRUE(sortRows(grid, 0, [](std::int64_t, std::int64_t) { return true; }));
+    EXPECT_EQ(entryRows(grid), (Rows{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+}
+
 } // namespace

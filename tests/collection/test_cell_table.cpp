@@ -1,0 +1,112 @@
+#include "collection/CellTable.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace havenlist;
+
+namespace
+{
+
+using Model = std::vector<std::array<std::string, 2>>;
+
+void expectSame(const CellTable& table, const Model& model, int step)
+{
+    ASSERT_EQ(table.rowCount(), static_cast<int>(model.size())) << "step " << step;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int col = 0; col < 2; ++col)
+            ASSERT_EQ(table.cell(col, row), model[row][col])
+                << "step " << step << " cell " << col << "," << row;
+    }
+}
+
+// Every operation checked against plain strings, with enough overwriting for the store to be
+// compacted many times over, and texts copied from the table's own cells while it grows.
+TEST(CellTable, BehavesAsRowsOfStringsThroughCompaction)
+{
+    std::uint64_t state = 5;
+    auto below = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % bound);
+    };
+    auto text = [&](int length) {
+        std::string t(static_cast<std::size_t>(length), 'a');
+        for (char& c : t)
+            c = static_cast<char>('a' + below(26));
+        return t;
+    };
+
+    CellTable table;
+    Model model;
+    for (int step = 0; step < 6000; ++step) {
+        const int rows = static_cast<int>(model.size());
+        const int op = rows == 0 ? 0 : below(8);
+        if (op == 0) {
+            const std::string web = text(below(40)), remark = text(below(3000));
+            table.appendRow(web, remark);
+            model.push_back({web, remark});
+        } else if (op <= 2) {
+            const int col = below(2), row = below(rows);
+            const std::string t = text(below(4000));
+            table.setCell(col, row, t);
+            model[row][col] = t;
+        } else if (op == 3) {
+            const int col = below(2), row = below(rows), fromCol = below(2), fromRow = below(rows);
+            table.setCell(col, row, table.cell(fromCol, fromRow));
+            model[row][col] = model[fromRow][fromCol];
+        } else if (op == 4) {
+            const int row = below(rows);
+            table.eraseRow(row);
+            model.erase(model.begin() + row);
+        } else if (op == 5) {
+            const int a = below(rows), b = below(rows);
+            table.swapRows(a, b);
+            std::swap(model[a], model[b]);
+        } else if (op == 6) {
+            const int first = below(rows), count = below(rows - first + 1);
+            std::vector<int> order(static_cast<std::size_t>(count));
+            std::iota(order.begin(), order.end(), 0);
+            for (int i = count - 1; i > 0; --i)
+                std::swap(order[i], order[below(i + 1)]);
+            table.permuteRows(first, order);
+            Model moved;
+            for (int from : order)
+                moved.push_back(model[first + from]);
+            std::copy(moved.begin(), moved.end(), model.begin() + first);
+        } else {
+            const int count = std::max(0, rows + below(5) - 3);
+            table.resize(count);
+            model.resize(static_cast<std::size_t>(count));
+        }
+        expectSame(table, model, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(CellTable, RowsCanLieInAnAdoptedStore)
+{
+    CellTable table = CellTable::withText("--web1::remark1\r\n");
+    table.appendRowAt(2, 4, 8, 7);
+    table.appendRowAt(0, 0, 0, 0);
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.cell(0, 0), "web1");
+    EXPECT_EQ(table.cell(1, 0), "remark1");
+    EXPECT_EQ(table.cell(0, 1), "");
+
+    // Writing a cell leaves the others where they are, and equality looks at texts only.
+    table.setCell(0, 1, table.cell(1, 0));
+    CellTable same;
+    same.appendRow("web1", "remark1");
+    same.appendRow("remark1", "");
+    EXPECT_EQ(table, same);
+    same.setCell(1, 1, "x");
+    EXPECT_FALSE(table == same);
+}
+
+} // namespace
