@@ -84,7 +84,8 @@ void MemoryGrid::setCurrentCell(int col, int row)
 void MemoryGrid::moveCurrent(int col, int row)
 {
     col_ = std::clamp(col, 0, kColumnCount - 1);
-    row_ = std::clamp(row, 0, rowCount() - 1);
+    // The current cell never lies in a fixed row.
+    row_ = std::clamp(row, fixedRows_, rowCount() - 1);
     if (observer_)
         observer_->currentCellChanged(col_, row_);
 }

@@ -194,3 +194,18 @@ TEST(MemoryGrid, RemovingARowIsReportedAsOneRemovalAndOneRangeChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemoryGrid, TheCurrentCellNeverLiesInTheFixedTitleRow)
+{
+    MemoryGrid grid = gridWithRows(4);
+    grid.setCurrentCell(1, 0);
+    EXPECT_EQ(grid.currentRow(), 1);
+    grid.setRowCount(1);
+    grid.setRowCount(3);
+    grid.setCurrentCell(0, 0);
+    EXPECT_EQ(grid.currentRow(), 0);
+}
+
+} // namespace
