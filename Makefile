@@ -1,9 +1,11 @@
 # The two commands of the README: `make run` builds and starts Havenlist, `make test` builds and
-# runs every test. Both install the Debian packages they need first.
+# runs every test. Both install the Debian packages they need first. `make deb` builds the Debian
+# package into $(BUILD)/. `make bench` builds the benchmarks in build-bench/ and prints the
+# performance table.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps
+.PHONY: run test test-unit test-asan test-fuzz build deps deb bench
 
 deps:
 	./scripts/install-deps.sh
@@ -15,5 +17,30 @@ build: deps
 run: build
 	$(BUILD)/bin/havenlist
 
-test: build
+# `make test` runs, in order: the normal build's tests, every test again under AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+ASAN_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
+
+test: test-unit test-asan test-fuzz
+
+test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAVENLIST_SANITIZE=ON -DHAVENLIST_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS)
+
+test-fuzz: deps
+	./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+deb: deps
+	./scripts/build-deb.sh $(BUILD)
+
+bench: deps
+	./scripts/bench.sh

@@ -102,6 +102,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    // An editor still open closes while the widgets go, and its notification must not reach
+    // a window that is already half destroyed.
+    disconnect(WebGrid1, nullptr, this, nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }

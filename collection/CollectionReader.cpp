@@ -41,12 +41,11 @@ std::string_view CollectionReader::firstLine()
 {
     if (!file_.isOpen())
         throw IoError(kFileNotOpen);
-    capacity_ = kFirstBlock;
-    data_.reset(new char[capacity_]);
+    data_.resize(kFirstBlock);
     // The signature decides on its first 16 bytes; one more shows whether an LF follows a CR.
     const std::size_t wanted = kSignatureLine.size() + 2;
     for (std::size_t n = 1; size_ < wanted && n > 0;) {
-        n = file_.readSome(data_.get() + size_, capacity_ - size_);
+        n = file_.readSome(data_.data() + size_, data_.size() - size_);
         size_ += n;
     }
     std::size_t end = 0;
@@ -60,7 +59,7 @@ std::string_view CollectionReader::firstLine()
             ++afterFirstLine_;
     }
     firstLineRead_ = true;
-    return {data_.get(), end};
+    return {data_.data(), end};
 }
 
 void CollectionReader::readToEnd()
@@ -72,9 +71,9 @@ void CollectionReader::readToEnd()
     if (::fstat(file_.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         reserve(static_cast<std::size_t>(st.st_size) + kFirstBlock);
     for (;;) {
-        if (size_ == capacity_)
-            reserve(capacity_ * 2);
-        const std::size_t n = file_.readSome(data_.get() + size_, capacity_ - size_);
+        if (size_ == data_.size())
+            reserve(data_.size() * 2);
+        const std::size_t n = file_.readSome(data_.data() + size_, data_.size() - size_);
         if (n == 0)
             break;
         size_ += n;
@@ -83,12 +82,8 @@ void CollectionReader::readToEnd()
 
 void CollectionReader::reserve(std::size_t capacity)
 {
-    if (capacity <= capacity_)
-        return;
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
+    if (capacity > data_.size())
+        data_.resize(capacity);
 }
 
 LoadedCollection CollectionReader::load()
@@ -101,26 +96,35 @@ LoadedCollection CollectionReader::load()
     std::size_t end = afterFirstLine_;
     if (!subInFirstLine_) {
         readToEnd();
-        const void* sub = std::memchr(data_.get() + afterFirstLine_, kSub, size_ - afterFirstLine_);
-        end = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.get()) : size_;
+        const void* sub = std::memchr(data_.data() + afterFirstLine_, kSub, size_ - afterFirstLine_);
+        end = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.data()) : size_;
     }
     file_.close();
 
-    LineCursor lines(std::string_view(data_.get() + afterFirstLine_, end - afterFirstLine_));
+    LineCursor lines(std::string_view(data_.data() + afterFirstLine_, end - afterFirstLine_));
     const CountValue count = convertCountChecked(lines.next());
     if (!count.fits || count.value > kMaxEntryCount)
         throw IoError(106);
 
+    // The table takes the file's bytes over as they are and its cells point into them, so the
+    // texts are never copied. The block itself moves with the string (it is far beyond any
+    // small-string room), so the cursor's lines stay where they were.
+    const char* base = data_.data();
+    auto offset = [base](std::string_view line) {
+        return line.empty() ? std::size_t{0} : static_cast<std::size_t>(line.data() - base);
+    };
+    data_.resize(end);
     LoadedCollection loaded;
     loaded.webCount = std::max(count.value, 0);
+    loaded.entries = CellTable::withText(std::move(data_));
     loaded.entries.reserve(loaded.webCount);
     for (int row = 0; row < loaded.webCount; ++row) {
         const std::string_view web = lines.next();
         const std::string_view remark = lines.next();
-        loaded.entries.appendRow(std::string(web), std::string(remark));
+        loaded.entries.appendRowAt(offset(web), web.size(), offset(remark), remark.size());
     }
-    data_.reset();
-    capacity_ = size_ = 0;
+    data_ = {};
+    size_ = 0;
     return loaded;
 }
 

@@ -39,8 +39,9 @@ private:
     void reserve(std::size_t capacity);
 
     FileHandle file_;
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
+    // The room read into; its first size_ bytes hold the file. A std::string, so that the
+    // loaded table can take it over as the store of its texts.
+    std::string data_;
     std::size_t size_ = 0;
     std::size_t afterFirstLine_ = 0;
     bool firstLineRead_ = false;

@@ -2,11 +2,11 @@
 
 #include "collection/Errors.h"
 #include "collection/PathParts.h"
+#include "collection/SaveTemporaries.h"
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,17 +28,6 @@ std::string resolveLinks(std::string path)
         path = std::move(next);
     }
     throw IoError::fromErrno(ELOOP);
-}
-
-std::string temporaryName(const std::string& target)
-{
-    static std::mt19937 random{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    // The target's name stays short enough that the temporary name fits where the target fits.
-    std::string name = folderPart(target) + "." + fileNamePart(target).substr(0, 200) + ".";
-    for (int i = 0; i < 8; ++i)
-        name += digits[random() % 36];
-    return name;
 }
 
 int createFile(const std::string& path, int flags, int* err)
@@ -88,12 +77,16 @@ SafeSaveFile::SafeSaveFile(const std::string& path)
         existing_.lock(true);
     }
 
+    removeStaleTemporaries(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporaryName(target_);
+        std::string name = temporaryNameFor(target_);
         const int fd = createFile(name, O_WRONLY | O_CREAT | O_EXCL, &err);
         if (fd >= 0) {
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
+            // Held until the file has taken the target's place: a later save tells an
+            // abandoned temporary by its free lock.
+            out_.lock(true);
             break;
         }
         if (err != EEXIST)
@@ -140,12 +133,14 @@ void SafeSaveFile::commit()
         discard();
         throw IoError(writeErrorCode(err));
     }
-    if (::close(out_.release()) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    // Renamed while still open, so that its lock covers it until it is the target.
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int err = errno;
         discard();
         throw IoError(writeErrorCode(err));
     }
     committed_ = true;
+    out_.close();
     existing_.close();
     // The new name must reach the disk too; a folder that cannot be synced is no failure of
     // the save.

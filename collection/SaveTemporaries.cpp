@@ -1,0 +1,76 @@
+#include "collection/SaveTemporaries.h"
+
+#include "collection/PathParts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace havenlist {
+namespace {
+
+constexpr std::string_view kSuffixLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kSuffixLength = 8;
+
+// The name's part before the random suffix; the target's name stays short enough that the
+// temporary name fits where the target fits.
+std::string prefixFor(const std::string& target)
+{
+    return "." + fileNamePart(target).substr(0, 200) + ".";
+}
+
+bool isTemporaryOf(std::string_view name, const std::string& prefix)
+{
+    return name.size() == prefix.size() + kSuffixLength && name.substr(0, prefix.size()) == prefix
+        && name.find_first_not_of(kSuffixLetters, prefix.size()) == std::string_view::npos;
+}
+
+// Removes the file when no save holds it: a save keeps its lock until the file has taken the
+// target's place, and a killed save's lock went with it. The name must still be the file that
+// was locked, or it has just become a target.
+void removeIfAbandoned(const std::string& path) noexcept
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat held{}, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+} // namespace
+
+std::string temporaryNameFor(const std::string& target)
+{
+    static std::mt19937 random{std::random_device{}()};
+    std::string name = folderPart(target) + prefixFor(target);
+    for (std::size_t i = 0; i < kSuffixLength; ++i)
+        name += kSuffixLetters[random() % kSuffixLetters.size()];
+    return name;
+}
+
+void removeStaleTemporaries(const std::string& target) noexcept
+{
+    try {
+        const std::string folder = folderPart(target);
+        const std::string prefix = prefixFor(target);
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (isTemporaryOf(entry->d_name, prefix))
+                removeIfAbandoned(folder + entry->d_name);
+        }
+        ::closedir(dir);
+    } catch (...) {
+        // Out of memory for a name: the temporaries wait for a later save.
+    }
+}
+
+} // namespace havenlist
