@@ -227,7 +227,7 @@ void TForm1::FormCreate()
     Panel5->setColor(kTeal);
     CurFileName = kUntitled;
     setWindowTitle(QStringLiteral("Havenlist - ") + CurFileName);
-    Panel5->setAccessibleDescription(QString());
+    describeCount();
 }
 
 void TForm1::guarded(const std::function<void()>& command)
@@ -247,19 +247,28 @@ void TForm1::markChanged()
 {
     Modified = true;
     Panel5->setColor(kLime);
-    Panel5->setAccessibleDescription(QStringLiteral("Unsaved changes"));
+    describeCount();
 }
 
 void TForm1::markSaved()
 {
     Modified = false;
     Panel5->setColor(kTeal);
-    Panel5->setAccessibleDescription(QString());
+    describeCount();
 }
 
 void TForm1::showCount()
 {
     Panel5->setCaption(QString::number(WebCount));
+    describeCount();
+}
+
+void TForm1::describeCount()
+{
+    // What a screen reader says of the count indicator, whose colour alone tells of changes.
+    Panel5->setAccessibleName(QStringLiteral("Webs: ") + Panel5->caption());
+    Panel5->setAccessibleDescription(Modified ? QStringLiteral("Unsaved changes")
+                                              : QStringLiteral("Saved"));
 }
 
 void TForm1::showFileName()

@@ -118,6 +118,7 @@ private:
     void markSaved();
     void showCount();
     void showFileName();
+    void describeCount();
 
     std::unique_ptr<havenlist::ListingPrinter> printer_;
 };

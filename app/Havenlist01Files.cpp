@@ -51,6 +51,7 @@ void TForm1::New1Click()
         WebCount = 1;
         WebGrid1->grid().replaceEntryRows(havenlist::CellTable(1));
         Panel5->setCaption(QStringLiteral("1"));
+        describeCount();
     });
 }
 

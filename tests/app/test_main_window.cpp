@@ -3,6 +3,7 @@
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -232,6 +233,20 @@ TEST_F(MainWindow, PressingAPanelKeepsTheCellEditorOpen)
     EXPECT_TRUE(form->WebGrid1->isEditing());
     EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
+}
+
+TEST_F(MainWindow, PanelsAndTheCountIndicatorTellAssistiveTechnologyWhatTheyAre)
+{
+    auto text = [](QWidget* widget, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(widget)->text(kind);
+    };
+    EXPECT_EQ(text(form->Panel3, QAccessible::Name), "Add Web");
+    EXPECT_EQ(text(form->Panel4, QAccessible::Name), "Copy Web To ClipBoard");
+    EXPECT_EQ(text(form->Panel5, QAccessible::Name), "Webs: 1");
+    EXPECT_EQ(text(form->Panel5, QAccessible::Description), "Saved");
+    form->AddWeb1Click();
+    EXPECT_EQ(text(form->Panel5, QAccessible::Name), "Webs: 2");
+    EXPECT_EQ(text(form->Panel5, QAccessible::Description), "Unsaved changes");
 }
 
 TEST_F(MainWindow, HelpShowsTheFixedMessage)
