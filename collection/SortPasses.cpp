@@ -10,7 +10,8 @@ namespace {
 // compiler can be told so (it turns the plain form back into a branch), elsewhere with a mask.
 inline void compareExchange(std::uint64_t& comparison, std::uint64_t& lower)
 {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) &&                          \
+    !defined(HAVENLIST_PORTABLE_SORT_STEP)
     const auto blockEnd = static_cast<std::uint32_t>(lower >> 32);
     const std::uint64_t old = lower;
     asm("cmpl %k[comparison], %[blockEnd]\n\t"
