@@ -87,13 +87,13 @@ TEST_F(LongCommands, BusyCursorIsRestoredWhenTheCommandFails)
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    // A count the file cannot hold fails while loading: the error box comes after the cursor
+    // A count above the bound fails while loading: the error box comes after the cursor
     // is back, and nothing of the busy cursor stays.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.hvl"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Havenlist v.1.0\r\n99999\r\na\r\nb\r\n");
+    file.write("Havenlist v.1.0\r\n10000001\r\na\r\nb\r\n");
     file.close();
     load(kUnsorted);
     dialogs.openFiles.push_back(path);
