@@ -17,12 +17,12 @@ build: deps
 run: build
 	$(BUILD)/bin/havenlist
 
-# `make test` runs, in order: the normal build's tests, every test again under AddressSanitizer,
-# LeakSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# `make test` runs, in order: the normal build's tests, each fuzz target for a bounded time, and
+# every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 
-test: test-unit test-asan test-fuzz
+test: test-unit test-fuzz test-asan
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
