@@ -19,6 +19,7 @@ using havenlist::IoError;
 using havenlist::MemoryGrid;
 using havenlist::writeCollection;
 using havenlist::test::readBytes;
+using havenlist::test::namesIn;
 using havenlist::test::TempDir;
 using havenlist::test::writeBytes;
 
@@ -64,15 +65,6 @@ int saveCode(const std::string& path, const Entries& entries)
         return e.code();
     }
     return 0;
-}
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Writer, NewCollectionIsFourLines)

@@ -27,20 +27,12 @@ using havenlist::MemoryGrid;
 using havenlist::SafeSaveFile;
 using havenlist::writeCollection;
 using havenlist::test::readBytes;
+using havenlist::test::namesIn;
 using havenlist::test::TempDir;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A large collection whose every cell carries `tag`, and the bytes it is saved as.
 struct Version {

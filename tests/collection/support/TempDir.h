@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace havenlist::test {
 
@@ -22,5 +23,7 @@ private:
 
 void writeBytes(const std::string& path, std::string_view bytes);
 std::string readBytes(const std::string& path);
+// The names of what a folder holds, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
 
 } // namespace havenlist::test
