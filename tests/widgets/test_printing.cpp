@@ -1,6 +1,7 @@
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ThrownText.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/PrintSystem.h"
 #include "widgets/PrinterTextDevice.h"
@@ -23,6 +24,8 @@ using namespace havenlist;
 using havenlist::test::PdfPage;
 using havenlist::test::readPdf;
 using havenlist::test::ScriptedDialogs;
+
+using havenlist::test::thrownText;
 
 namespace {
 
@@ -80,16 +83,6 @@ double lineHeightPoints()
 {
     const QFontMetrics metrics(PrinterTextDevice::printFont(1200));
     return (metrics.ascent() + metrics.descent() + 2) / kDotsPerPoint;
-}
-
-std::optional<QString> thrownText(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const Error& error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-    return std::nullopt;
 }
 
 class Printing : public ::testing::Test {

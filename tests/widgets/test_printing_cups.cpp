@@ -4,6 +4,7 @@
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ThrownText.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/PrintSystem.h"
 #include "widgets/support/PdfText.h"
@@ -24,6 +25,8 @@
 
 using namespace havenlist;
 using havenlist::test::ScriptedDialogs;
+
+using havenlist::test::thrownText;
 
 namespace {
 
@@ -125,16 +128,6 @@ private:
     QTemporaryDir root_;
     QProcess daemon_;
 };
-
-std::optional<QString> thrownText(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const Error& error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-    return std::nullopt;
-}
 
 // The "copies" attribute of a spooled job's control file: an IPP integer (tag 0x21, name,
 // 4-byte value). nullopt when the job does not name it, which means one copy.
