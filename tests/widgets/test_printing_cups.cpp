@@ -4,7 +4,7 @@
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
 #include "support/ScriptedDialogs.h"
-#include "support/ThrownText.h"
+#include "widgets/support/ThrownText.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/PrintSystem.h"
 #include "widgets/support/PdfText.h"
