@@ -21,7 +21,6 @@ namespace {
 
 class MainWindow : public MainWindowFixture {
 protected:
-    MemoryGrid& grid() { return form->WebGrid1->grid(); }
     // Opens the cell editor on the current cell with F2.
     QLineEdit* openEditor()
     {

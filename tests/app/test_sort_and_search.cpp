@@ -14,7 +14,6 @@ namespace {
 
 class SortAndSearch : public MainWindowFixture {
 protected:
-    MemoryGrid& grid() { return form->WebGrid1->grid(); }
     void find(int column, const std::optional<QString>& text)
     {
         dialogs.inputs.push_back(text);

@@ -64,11 +64,11 @@ protected:
     {
         dialogs.inputs.push_back(text);
         const int before = dialogs.shown.size();
-        form->WebGrid1->grid().setCurrentCell(0, form->WebGrid1->grid().rowCount() - 1);
+        grid().setCurrentCell(0, grid().rowCount() - 1);
         column == kWebColumn ? form->Adress1Click() : form->Remark1Click();
         if (dialogs.shown.size() > before + 1)
             return dialogs.shown.last().mid(QStringLiteral("message: ").size()) + "\n";
-        return QString::number(form->WebGrid1->grid().currentRow()) + "\n";
+        return QString::number(grid().currentRow()) + "\n";
     }
 };
 
@@ -82,7 +82,7 @@ TEST_P(WindowAndHvl, CheckListFindAndSortAgree)
     EXPECT_EQ(check.out, countText() + "\n");
 
     QString listing;
-    writeListing(form->WebGrid1->grid(), WebCount, 2, [&](std::string_view line) {
+    writeListing(grid(), WebCount, 2, [&](std::string_view line) {
         listing += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + "\n";
     });
     EXPECT_EQ(hvl({"list", "--copies", "2", file}).out, listing);

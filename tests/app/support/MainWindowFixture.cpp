@@ -42,6 +42,11 @@ Entries MainWindowFixture::entries() const
     return result;
 }
 
+MemoryGrid& MainWindowFixture::grid()
+{
+    return form->WebGrid1->grid();
+}
+
 QString MainWindowFixture::countText() const
 {
     return form->Panel5->caption();

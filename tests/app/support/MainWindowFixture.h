@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace havenlist {
+class MemoryGrid;
+} // namespace havenlist
+
 namespace havenlist::test {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -25,6 +29,8 @@ protected:
     // Puts the entries in as an opened file would, leaving the collection saved.
     void load(const Entries& entries);
     Entries entries() const;
+    // The main window's collection grid.
+    MemoryGrid& grid();
     QString countText() const;
     bool indicatorIsLime() const;
 
