@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/FileStamp.h"
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -109,6 +111,9 @@ private:
     // The unsaved-changes prompt: true to go on, false to stop.
     bool saveChangesPrompt();
     void save();
+    // Writes the collection to CurFileName; a file that another program changed since this
+    // window opened or saved it is replaced only when the user agrees. False when they did not.
+    bool writeCurrentFile();
     void saveAs();
     void deleteWeb();
     void copyWeb();
@@ -121,6 +126,8 @@ private:
     void describeCount();
 
     std::unique_ptr<havenlist::ListingPrinter> printer_;
+    // The version of CurFileName on disk as this window last opened or saved it.
+    std::optional<havenlist::FileStamp> diskVersion_;
 };
 
 // The collection state beside the grid, living for the whole run.

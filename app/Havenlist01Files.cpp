@@ -13,12 +13,17 @@
 #include <QCloseEvent>
 #include <QFile>
 
+#include <chrono>
+
 using havenlist::Confirmation;
 using havenlist::Dialogs;
 
 namespace {
 
 const QString kUntitled = QStringLiteral("Untitled");
+// How long Open and Save wait for a collection file that another program is reading or saving
+// before they report it busy: long enough for an hvl command, short enough not to seem frozen.
+const havenlist::LockWait kLockWait{std::chrono::milliseconds(2000)};
 
 } // namespace
 
@@ -63,7 +68,7 @@ void TForm1::Open1Click()
         if (!Dialogs::current().openFile(this, OpenDialog1))
             return;
         const QString path = OpenDialog1.fileName;
-        WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path));
+        WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path), kLockWait);
         if (!WebFile->signatureMatches()) {
             WebFile.reset();
             Dialogs::current().message(this, QStringLiteral("Incorrect File Version !"));
@@ -73,7 +78,9 @@ void TForm1::Open1Click()
         // collection and its name as they were.
         havenlist::BusyCursor busy;
         havenlist::LoadedCollection loaded = WebFile->load();
+        const std::optional<havenlist::FileStamp> version = WebFile->stamp();
         WebFile.reset();
+        diskVersion_ = version;
         CurFileName = path;
         OpenDialog1.initialDir = initialFolderOf(CurFileName);
         SaveDialog1.initialDir = OpenDialog1.initialDir;
@@ -96,9 +103,29 @@ void TForm1::save()
         saveAs();
         return;
     }
-    havenlist::BusyCursor busy;
-    havenlist::writeCollection(nativePath(CurFileName), WebGrid1->grid(), WebCount);
-    markSaved();
+    if (writeCurrentFile())
+        markSaved();
+}
+
+bool TForm1::writeCurrentFile()
+{
+    std::optional<havenlist::FileStamp> expected = diskVersion_;
+    for (;;) {
+        try {
+            havenlist::BusyCursor busy;
+            diskVersion_ = havenlist::writeCollection(nativePath(CurFileName), WebGrid1->grid(),
+                                                      WebCount, {kLockWait, expected});
+            return true;
+        } catch (const havenlist::FileChanged& changed) {
+            const QString question = fileNamePartOf(CurFileName)
+                + QStringLiteral(" was changed by another program since it was opened. Replace it?");
+            if (Dialogs::current().confirm(this, question) != Confirmation::Yes)
+                return false;
+            // Replaces the version the user agreed to; one changed again meanwhile is asked
+            // about again.
+            expected = changed.now();
+        }
+    }
 }
 
 void TForm1::SaveAs1Click()
@@ -114,7 +141,8 @@ void TForm1::saveAs()
     havenlist::BusyCursor busy;
     // The file is written before the collection takes its name, so a failed save leaves the
     // name, the caption and the dialogs' folders as they were.
-    havenlist::writeCollection(nativePath(path), WebGrid1->grid(), WebCount);
+    diskVersion_ = havenlist::writeCollection(nativePath(path), WebGrid1->grid(), WebCount,
+                                              {kLockWait, std::nullopt});
     CurFileName = path;
     OpenDialog1.initialDir = initialFolderOf(CurFileName);
     SaveDialog1.initialDir = OpenDialog1.initialDir;

@@ -2,18 +2,19 @@
 
 #include "cli/BookmarkExport.h"
 #include "cli/BookmarkImport.h"
+#include "cli/CollectionUpdate.h"
 #include "cli/Duplicates.h"
 #include "cli/OpenedCollection.h"
 #include "cli/Refusal.h"
-#include "collection/Errors.h"
+#include "cli/SortProgressLine.h"
+#include "collection/CellText.h"
 #include "collection/Listing.h"
 #include "collection/Search.h"
-#include "collection/Sort.h"
+
+#include <sys/stat.h>
 
 namespace havenlist::cli {
 namespace {
-
-constexpr int kFileNotFound = 2;
 
 bool isNewCollection(const OpenedCollection& c)
 {
@@ -21,67 +22,82 @@ bool isNewCollection(const OpenedCollection& c)
         && c.grid.cell(kRemarkColumn, 1).empty();
 }
 
-} // namespace
-
-void checkCommand(const std::string& file, std::ostream& out)
+// Whether `output` names the file `file` names, so that saving there changes the file read.
+bool sameFile(const std::string& file, const std::string& output)
 {
-    out << openCollection(file).webCount << '\n';
+    struct stat a{}, b{};
+    return output.empty()
+        || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev
+            && a.st_ino == b.st_ino);
 }
 
-void listCommand(const std::string& file, int copies, std::ostream& out)
+} // namespace
+
+void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out)
 {
-    const OpenedCollection c = openCollection(file);
+    out << openCollection(file, wait).webCount << '\n';
+}
+
+void listCommand(const std::string& file, const LockWait& wait, int copies, std::ostream& out)
+{
+    const OpenedCollection c = openCollection(file, wait);
     writeListing(c.grid, c.webCount, copies, [&out](std::string_view line) {
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
     });
 }
 
-void sortCommand(const std::string& file, int column, const std::string& output)
+void sortCommand(const std::string& file, const LockWait& wait, int column,
+                 const std::string& output)
 {
-    OpenedCollection c = openCollection(file);
-    sortRows(c.grid, column);
-    saveCollection(output.empty() ? file : output, c);
+    auto sort = [column](OpenedCollection& c) { sortShowingProgress(c.grid, column); };
+    if (sameFile(file, output)) {
+        updateCollection(file, wait, MissingFile::Refuse, sort);
+        return;
+    }
+    OpenedCollection c = openCollection(file, wait);
+    sort(c);
+    saveCollection(output, wait, c);
 }
 
-void findCommand(const std::string& file, int column, const std::string& text, std::ostream& out)
+void findCommand(const std::string& file, const LockWait& wait, int column, const std::string& text,
+                 std::ostream& out)
 {
     // Find asks for the text before it looks at the collection.
     if (text.empty())
         throw Refusal(forgottenTextMessage(column));
-    const OpenedCollection c = openCollection(file);
+    const OpenedCollection c = openCollection(file, wait);
     const int row = findFirstRow(c.grid, column, text);
     if (row < 0)
         throw Refusal(notFoundMessage(text, column));
     out << row << '\n';
 }
 
-void copyCommand(const std::string& file, const std::string& output)
+void copyCommand(const std::string& file, const LockWait& wait, const std::string& output)
 {
-    saveCollection(output, openCollection(file));
+    if (sameFile(file, output)) {
+        updateCollection(file, wait, MissingFile::Refuse, [](OpenedCollection&) {});
+        return;
+    }
+    saveCollection(output, wait, openCollection(file, wait));
 }
 
-void addCommand(const std::string& file, const std::string& web, const std::string& remark)
+void addCommand(const std::string& file, const LockWait& wait, const std::string& web,
+                const std::string& remark)
 {
-    OpenedCollection c;
-    try {
-        c = openCollection(file);
-    } catch (const IoError& e) {
-        if (e.code() != kFileNotFound)
-            throw;
-    }
-    if (!isNewCollection(c)) {
-        c.webCount += 1;
-        c.grid.setRowCount(c.webCount + 1);
-    }
-    c.grid.setCell(kWebColumn, c.webCount, web);
-    c.grid.setCell(kRemarkColumn, c.webCount, remark);
-    saveCollection(file, c);
+    updateCollection(file, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
+        if (!isNewCollection(c)) {
+            c.webCount += 1;
+            c.grid.setRowCount(c.webCount + 1);
+        }
+        c.grid.setCell(kWebColumn, c.webCount, storableCellText(web));
+        c.grid.setCell(kRemarkColumn, c.webCount, storableCellText(remark));
+    });
 }
 
-void duplicatesCommand(const std::string& file, std::ostream& out)
+void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostream& out)
 {
-    const OpenedCollection c = openCollection(file);
+    const OpenedCollection c = openCollection(file, wait);
     for (const DuplicateAddress& d : findDuplicates(c.grid, c.webCount)) {
         out << d.address << '\t';
         for (std::size_t i = 0; i < d.entries.size(); ++i)
@@ -90,7 +106,7 @@ void duplicatesCommand(const std::string& file, std::ostream& out)
     }
 }
 
-void importCommand(const std::string& bookmarks, const std::string& output)
+void importCommand(const std::string& bookmarks, const LockWait& wait, const std::string& output)
 {
     const auto links = readBookmarkFile(bookmarks);
     OpenedCollection c;
@@ -102,12 +118,12 @@ void importCommand(const std::string& bookmarks, const std::string& output)
             c.grid.setCell(kRemarkColumn, i + 1, links[i].title);
         }
     }
-    saveCollection(output, c);
+    saveCollection(output, wait, c);
 }
 
-void exportCommand(const std::string& file, const std::string& output)
+void exportCommand(const std::string& file, const LockWait& wait, const std::string& output)
 {
-    const OpenedCollection c = openCollection(file);
+    const OpenedCollection c = openCollection(file, wait);
     writeBookmarkFile(output, c.grid, c.webCount);
 }
 

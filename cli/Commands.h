@@ -1,31 +1,38 @@
 #pragma once
 
+#include "collection/FileLock.h"
+
 #include <ostream>
 #include <string>
 
 namespace havenlist::cli {
 
 // hvl's commands. Each works on collection files exactly as the program's own commands do,
-// writes its results to `out`, and throws Refusal or IoError when it cannot go on.
+// writes its results to `out`, and throws Refusal or IoError when it cannot go on. A collection
+// file that another program holds locked is waited for as long as `wait` allows; a command that
+// reads, changes and saves a file holds it locked throughout (updateCollection).
 
 // Prints the number of entries.
-void checkCommand(const std::string& file, std::ostream& out);
+void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out);
 // Prints the printed listing's lines, each ended by a line feed.
-void listCommand(const std::string& file, int copies, std::ostream& out);
+void listCommand(const std::string& file, const LockWait& wait, int copies, std::ostream& out);
 // Sorts by the column and saves to `output` (the file itself when empty).
-void sortCommand(const std::string& file, int column, const std::string& output);
+void sortCommand(const std::string& file, const LockWait& wait, int column,
+                 const std::string& output);
 // Prints the number of the first entry whose cell in the column holds the text.
-void findCommand(const std::string& file, int column, const std::string& text, std::ostream& out);
+void findCommand(const std::string& file, const LockWait& wait, int column, const std::string& text,
+                 std::ostream& out);
 // Opens and saves under another name.
-void copyCommand(const std::string& file, const std::string& output);
+void copyCommand(const std::string& file, const LockWait& wait, const std::string& output);
 // Appends an entry (or fills the one empty entry of a new collection) and saves; a missing file
-// starts as a new collection.
-void addCommand(const std::string& file, const std::string& web, const std::string& remark);
+// starts as a new collection. CR and SUB in the texts become blanks.
+void addCommand(const std::string& file, const LockWait& wait, const std::string& web,
+                const std::string& remark);
 // Prints each web address held by more than one entry, a tab, and the numbers of those entries.
-void duplicatesCommand(const std::string& file, std::ostream& out);
+void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostream& out);
 // Reads a browser's bookmark file into a new collection saved as `output`.
-void importCommand(const std::string& bookmarks, const std::string& output);
+void importCommand(const std::string& bookmarks, const LockWait& wait, const std::string& output);
 // Writes the collection as a bookmark file that browsers import.
-void exportCommand(const std::string& file, const std::string& output);
+void exportCommand(const std::string& file, const LockWait& wait, const std::string& output);
 
 } // namespace havenlist::cli

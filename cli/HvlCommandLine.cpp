@@ -8,6 +8,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -30,23 +34,65 @@ void addColumnOption(CLI::App* command, const char* name, std::string& column, c
         ->option_text("web|remark REQUIRED");
 }
 
+// --copies: decimal digits after an optional sign, nothing else (no octal, no hex); 0 or less
+// lists the header alone, as the window's listing does for no copies. Gives the message for a
+// bad value, empty when it is fine.
+std::string readCopies(const std::string& text, int& copies)
+{
+    const bool signed_ = !text.empty() && (text[0] == '+' || text[0] == '-');
+    const char* begin = text.data() + (signed_ ? 1 : 0);
+    const char* end = text.data() + text.size();
+    unsigned long long value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (begin == end || stop != end
+        || (error != std::errc() && error != std::errc::result_out_of_range))
+        return "--copies: '" + text + "' is not a whole number";
+    if (text[0] == '-') {
+        copies = 0;
+        return {};
+    }
+    if (error != std::errc() || value > INT_MAX)
+        return "--copies: '" + text + "' is too large";
+    copies = static_cast<int>(value);
+    return {};
+}
+
+// --wait: seconds, a fraction allowed.
+std::string readWait(const std::string& text, LockWait& wait)
+{
+    double seconds = -1;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
+    if (text.empty() || stop != end || error != std::errc() || !(seconds >= 0) || seconds > 1e7)
+        return "--wait: '" + text + "' is not a number of seconds";
+    wait.limit = std::chrono::milliseconds(std::llround(seconds * 1000));
+    return {};
+}
+
 } // namespace
 
 int runHvl(int argc, char** argv)
 {
     CLI::App app{"hvl: work with Havenlist collection files (*.hvl) from the command line.", "hvl"};
     app.require_subcommand(1);
+    app.footer("Put -- before arguments that begin with a dash, for example:\n"
+               "  hvl add list.hvl -- -odd-address \"its remark\"");
 
     std::string file, output, text, web, remark;
     std::string columnName;
-    int copies = 1;
+    std::string copiesText = "1";
+    std::string waitText = "10";
+    app.add_option("--wait", waitText,
+                   "Seconds to wait for a collection file that another program is using")
+        ->option_text("SECONDS")
+        ->capture_default_str();
 
     auto* check = app.add_subcommand("check", "Open FILE as the program does and print its number of entries.");
     check->add_option("FILE", file, "Collection file")->required();
 
     auto* list = app.add_subcommand("list", "Print the printed listing's lines.");
-    list->add_option("--copies", copies, "Number of copies of the entry lines")
-        ->check(CLI::NonNegativeNumber)
+    list->add_option("--copies", copiesText, "Number of copies of the entry lines (0: none)")
+        ->option_text("N")
         ->capture_default_str();
     list->add_option("FILE", file, "Collection file")->required();
 
@@ -64,7 +110,9 @@ int runHvl(int argc, char** argv)
     copy->add_option("FILE", file, "Collection file")->required();
     copy->add_option("OUT", output, "File to save to")->required();
 
-    auto* add = app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new collection.");
+    auto* add = app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new "
+                                          "collection. CR and Ctrl+Z, which a collection file "
+                                          "cannot hold, become blanks.");
     add->add_option("FILE", file, "Collection file")->required();
     add->add_option("WEB", web, "Web address")->required();
     add->add_option("REMARK", remark, "Remark");
@@ -83,33 +131,60 @@ int runHvl(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // A first word that names no command is the likeliest slip; CLI11 would only call it
+        // unexpected.
+        if (app.get_subcommands().empty()) {
+            for (int i = 1; i < argc; ++i) {
+                const std::string word = argv[i];
+                if (word == "--wait") {
+                    ++i;
+                } else if (word.empty() || word[0] != '-') {
+                    std::cerr << "Unknown command: " << word << '\n';
+                    return kRefused;
+                }
+            }
+        }
         const int status = app.exit(e);
         return status == 0 ? kSuccess : kRefused;
+    }
+    LockWait wait;
+    int copies = 1;
+    for (const std::string& problem : {readWait(waitText, wait), readCopies(copiesText, copies)}) {
+        if (!problem.empty()) {
+            std::cerr << problem << '\n';
+            return kRefused;
+        }
     }
 
     const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
     try {
         if (check->parsed())
-            checkCommand(file, std::cout);
+            checkCommand(file, wait, std::cout);
         else if (list->parsed())
-            listCommand(file, copies, std::cout);
+            listCommand(file, wait, copies, std::cout);
         else if (sort->parsed())
-            sortCommand(file, column, output);
+            sortCommand(file, wait, column, output);
         else if (find->parsed())
-            findCommand(file, column, text, std::cout);
+            findCommand(file, wait, column, text, std::cout);
         else if (copy->parsed())
-            copyCommand(file, output);
+            copyCommand(file, wait, output);
         else if (add->parsed())
-            addCommand(file, web, remark);
+            addCommand(file, wait, web, remark);
         else if (import->parsed())
-            importCommand(file, output);
+            importCommand(file, wait, output);
         else if (exportCommandLine->parsed())
-            exportCommand(file, output);
+            exportCommand(file, wait, output);
         else if (duplicates->parsed())
-            duplicatesCommand(file, std::cout);
+            duplicatesCommand(file, wait, std::cout);
+        // What was printed must have reached its place: a full disk or a closed pipe is an
+        // I/O error, not a success.
+        errno = 0;
         std::cout.flush();
-        if (!std::cout)
+        if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))
             throw IoError::fromErrno(errno ? errno : EIO);
+    } catch (const FileInUse& e) {
+        std::cerr << e.path() << " is in use by another program\n";
+        return kIoFailure;
     } catch (const Refusal& e) {
         std::cerr << e.what() << '\n';
         return kRefused;

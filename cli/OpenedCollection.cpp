@@ -1,14 +1,20 @@
 #include "cli/OpenedCollection.h"
 
 #include "cli/Refusal.h"
+#include "collection/CollectionFormat.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
 
 namespace havenlist::cli {
 
-OpenedCollection openCollection(const std::string& path)
+OpenedCollection openCollection(const std::string& path, const LockWait& wait)
 {
-    CollectionReader reader(path);
+    CollectionReader reader(path, wait);
+    return readCollection(reader);
+}
+
+OpenedCollection readCollection(CollectionReader& reader)
+{
     if (!reader.signatureMatches())
         throw Refusal(kWrongSignatureText);
     LoadedCollection loaded = reader.load();
@@ -18,9 +24,18 @@ OpenedCollection openCollection(const std::string& path)
     return opened;
 }
 
-void saveCollection(const std::string& path, const OpenedCollection& collection)
+void saveCollection(const std::string& path, const LockWait& wait,
+                    const OpenedCollection& collection)
 {
-    writeCollection(path, collection.grid, collection.webCount);
+    refuseOversized(path, collection);
+    writeCollection(path, collection.grid, collection.webCount, SaveOptions{wait, std::nullopt});
+}
+
+void refuseOversized(const std::string& path, const OpenedCollection& collection)
+{
+    if (collection.webCount > kMaxEntryCount)
+        throw Refusal(path + " not saved: a collection file holds at most "
+                      + std::to_string(kMaxEntryCount) + " entries");
 }
 
 } // namespace havenlist::cli

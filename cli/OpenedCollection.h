@@ -1,8 +1,13 @@
 #pragma once
 
+#include "collection/FileLock.h"
 #include "collection/MemoryGrid.h"
 
 #include <string>
+
+namespace havenlist {
+class CollectionReader;
+}
 
 namespace havenlist::cli {
 
@@ -14,10 +19,18 @@ struct OpenedCollection {
 
 inline constexpr const char* kWrongSignatureText = "Incorrect File Version !";
 
-// Opens the file as the Open command does; a wrong signature is a Refusal, a file failure an
-// IoError.
-OpenedCollection openCollection(const std::string& path);
-// Saves as Save and Save As do.
-void saveCollection(const std::string& path, const OpenedCollection& collection);
+// Opens the file as the Open command does, waiting as long as `wait` for a program that is
+// saving it; a wrong signature is a Refusal, a file failure an IoError (FileInUse when the wait
+// ran out).
+OpenedCollection openCollection(const std::string& path, const LockWait& wait);
+// The same from a reader already opened.
+OpenedCollection readCollection(CollectionReader& reader);
+// Saves as Save and Save As do, waiting as long as `wait` for another program's lock on the
+// file. A collection beyond the entries a file may hold is refused, the file left unchanged.
+void saveCollection(const std::string& path, const LockWait& wait,
+                    const OpenedCollection& collection);
+// The Refusal for a collection that a collection file could not hold (more entries than the
+// reader opens); nothing when it fits.
+void refuseOversized(const std::string& path, const OpenedCollection& collection);
 
 } // namespace havenlist::cli

@@ -19,9 +19,21 @@ constexpr int kFileNotOpen = 103;
 
 } // namespace
 
-CollectionReader::CollectionReader(const std::string& path) : file_(FileHandle::openForReading(path))
+CollectionReader::CollectionReader(const std::string& path, const LockWait& wait)
+    : lock_(LockedFile::acquire(path, LockKind::Shared, wait)), file_(lock_.duplicate()),
+      stamp_(lock_.stamp())
 {
-    file_.lock(false);
+}
+
+CollectionReader::CollectionReader(const LockedFile& held)
+    : file_(held.duplicate()), stamp_(held.stamp())
+{
+}
+
+void CollectionReader::close()
+{
+    file_.close();
+    lock_.release();
 }
 
 CollectionReader::~CollectionReader() = default;
@@ -33,7 +45,7 @@ bool CollectionReader::signatureMatches()
         return file_.isOpen();
     const bool matches = firstLine() == kSignatureLine;
     if (!matches)
-        file_.close();
+        close();
     return matches;
 }
 
@@ -99,7 +111,7 @@ LoadedCollection CollectionReader::load()
         const void* sub = std::memchr(data_.data() + afterFirstLine_, kSub, size_ - afterFirstLine_);
         end = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.data()) : size_;
     }
-    file_.close();
+    close();
 
     LineCursor lines(std::string_view(data_.data() + afterFirstLine_, end - afterFirstLine_));
     const CountValue count = convertCountChecked(lines.next());

@@ -2,9 +2,12 @@
 
 #include "collection/CellTable.h"
 #include "collection/FileHandle.h"
+#include "collection/FileLock.h"
+#include "collection/FileStamp.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace havenlist {
@@ -19,8 +22,11 @@ struct LoadedCollection {
 // from the constructor until the signature fails or loading ends.
 class CollectionReader {
 public:
-    // Opens the file; throws IoError.
-    explicit CollectionReader(const std::string& path);
+    // Opens the file, waiting as long as `wait` for a program that is saving it; throws
+    // IoError (FileInUse when the wait runs out).
+    explicit CollectionReader(const std::string& path, const LockWait& wait = {});
+    // Reads a file the caller holds locked; the lock stays the caller's.
+    explicit CollectionReader(const LockedFile& held);
     ~CollectionReader();
     CollectionReader(const CollectionReader&) = delete;
     CollectionReader& operator=(const CollectionReader&) = delete;
@@ -32,13 +38,18 @@ public:
     // negative count loads as 0; a count above kMaxEntryCount or beyond 32 bits throws
     // IoError(106) "Invalid numeric input". The file's other failures throw IoError too.
     LoadedCollection load();
+    // The version of the file being read; none for a pipe or a device.
+    const std::optional<FileStamp>& stamp() const { return stamp_; }
 
 private:
     std::string_view firstLine();
     void readToEnd();
     void reserve(std::size_t capacity);
+    void close();
 
+    LockedFile lock_; // when the reader took the lock itself
     FileHandle file_;
+    std::optional<FileStamp> stamp_;
     // The room read into; its first size_ bytes hold the file. A std::string, so that the
     // loaded table can take it over as the store of its texts.
     std::string data_;

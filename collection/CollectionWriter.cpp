@@ -2,13 +2,19 @@
 
 #include "collection/CollectionFormat.h"
 #include "collection/Grid.h"
-#include "collection/SafeSaveFile.h"
 
 namespace havenlist {
 
-void writeCollection(const std::string& path, const Grid& grid, int webCount)
+std::optional<FileStamp> writeCollection(const std::string& path, const Grid& grid, int webCount,
+                                         const SaveOptions& options)
 {
-    SafeSaveFile file(path);
+    SafeSaveFile file(path, options);
+    writeCollection(file, grid, webCount);
+    return file.written();
+}
+
+void writeCollection(SafeSaveFile& file, const Grid& grid, int webCount)
+{
     auto line = [&file](std::string_view text) {
         file.write(text);
         file.write(kLineEnd);

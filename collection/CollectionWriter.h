@@ -1,5 +1,9 @@
 #pragma once
 
+#include "collection/FileStamp.h"
+#include "collection/SafeSaveFile.h"
+
+#include <optional>
 #include <string>
 
 namespace havenlist {
@@ -8,7 +12,11 @@ class Grid;
 
 // Writes the collection file: the signature line, `webCount` in decimal, then the web and the
 // remark cell of grid rows 1..webCount, every line ended by CR LF. The previous file stays as it
-// was when the save fails. Throws IoError.
-void writeCollection(const std::string& path, const Grid& grid, int webCount);
+// was when the save fails. Throws IoError, and FileChanged when options.expected says so.
+// Returns the version written (none for a device or a pipe).
+std::optional<FileStamp> writeCollection(const std::string& path, const Grid& grid, int webCount,
+                                         const SaveOptions& options = {});
+// The same into a save already begun, such as one under a lock held since the file was read.
+void writeCollection(SafeSaveFile& file, const Grid& grid, int webCount);
 
 } // namespace havenlist

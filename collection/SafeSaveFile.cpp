@@ -5,30 +5,12 @@
 #include "collection/SaveTemporaries.h"
 
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace havenlist {
 namespace {
-
-// The path that a write to `path` lands in: its chain of symbolic links followed, the last one
-// possibly dangling (the file is then created where it points).
-std::string resolveLinks(std::string path)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n < 0)
-            return path;
-        std::string next(target, static_cast<std::size_t>(n));
-        if (next.front() != '/')
-            next = folderPart(path) + next;
-        path = std::move(next);
-    }
-    throw IoError::fromErrno(ELOOP);
-}
 
 int createFile(const std::string& path, int flags, int* err)
 {
@@ -40,6 +22,17 @@ int createFile(const std::string& path, int flags, int* err)
     return fd;
 }
 
+// The old file's owner and group go to the new one when the saving user may set them (root may,
+// and an owner may give a file to a group of theirs); otherwise the save keeps the saving user's,
+// as any new file does.
+void keepOwner(int fd, const struct stat& old)
+{
+    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 int writeErrorCode(int err)
 {
     // Creating in a folder that does not exist is a bad name, not a missing file.
@@ -48,11 +41,22 @@ int writeErrorCode(int err)
 
 } // namespace
 
-SafeSaveFile::SafeSaveFile(const std::string& path)
+SafeSaveFile::SafeSaveFile(const std::string& path, const SaveOptions& options)
+{
+    begin(path, nullptr, options);
+}
+
+SafeSaveFile::SafeSaveFile(const std::string& path, const LockedFile& held)
+{
+    begin(path, &held, {});
+}
+
+void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
+                         const SaveOptions& options)
 {
     int err = 0;
     struct stat st{};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw IoError::fromErrno(EISDIR);
 
@@ -66,6 +70,17 @@ SafeSaveFile::SafeSaveFile(const std::string& path)
     }
 
     target_ = resolveLinks(path);
+    if (!held) {
+        lock_ = LockedFile::acquire(path, LockKind::Exclusive, options.wait, true);
+        held = &lock_;
+    }
+    const std::optional<FileStamp> onDisk = held->stamp();
+    if (options.expected && onDisk && *onDisk != *options.expected)
+        throw FileChanged(*onDisk);
+    // Looked at again under the lock: the file may have come or gone while the save waited.
+    exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        throw IoError::fromErrno(EISDIR);
 
     if (exists) {
         // Opening the old file for writing is the kernel's own answer to whether it may be
@@ -74,7 +89,6 @@ SafeSaveFile::SafeSaveFile(const std::string& path)
         if (fd < 0)
             throw IoError(writeErrorCode(err));
         existing_ = FileHandle(fd);
-        existing_.lock(true);
     }
 
     removeStaleTemporaries(target_);
@@ -85,7 +99,8 @@ SafeSaveFile::SafeSaveFile(const std::string& path)
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
             // Held until the file has taken the target's place: a later save tells an
-            // abandoned temporary by its free lock.
+            // abandoned temporary by its free lock, and a program that opens the target just
+            // after the rename waits until this save is done.
             out_.lock(true);
             break;
         }
@@ -95,10 +110,14 @@ SafeSaveFile::SafeSaveFile(const std::string& path)
     if (!out_.isOpen())
         throw IoError(writeErrorCode(err));
 
-    if (exists && ::fchmod(out_.fd(), st.st_mode & 07777) != 0) {
-        err = errno;
-        discard();
-        throw IoError(writeErrorCode(err));
+    if (exists) {
+        keepOwner(out_.fd(), st);
+        // After the owner: changing it clears the set-id bits.
+        if (::fchmod(out_.fd(), st.st_mode & 07777) != 0) {
+            err = errno;
+            discard();
+            throw IoError(writeErrorCode(err));
+        }
     }
     buffer_.reserve(kBlock + 4096);
 }
@@ -140,8 +159,12 @@ void SafeSaveFile::commit()
         throw IoError(writeErrorCode(err));
     }
     committed_ = true;
+    struct stat st{};
+    if (::fstat(out_.fd(), &st) == 0)
+        written_ = FileStamp::of(st);
     out_.close();
     existing_.close();
+    lock_.release();
     // The new name must reach the disk too; a folder that cannot be synced is no failure of
     // the save.
     const std::string folder = folderPart(target_);
@@ -159,6 +182,7 @@ void SafeSaveFile::discard() noexcept
         ::unlink(temporary_.c_str());
     temporary_.clear();
     existing_.close();
+    lock_.release();
     committed_ = true;
 }
 

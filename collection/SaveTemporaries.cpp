@@ -14,13 +14,15 @@ namespace havenlist {
 namespace {
 
 constexpr std::string_view kSuffixLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kSuffixLength = 8;
+constexpr std::size_t kSuffixLength = 12;
+// What no user names a file: the cleanup removes only names of exactly this form.
+constexpr std::string_view kMarker = ".havenlist-save.";
 
 // The name's part before the random suffix; the target's name stays short enough that the
 // temporary name fits where the target fits.
 std::string prefixFor(const std::string& target)
 {
-    return "." + fileNamePart(target).substr(0, 200) + ".";
+    return "." + fileNamePart(target).substr(0, 200) + std::string(kMarker);
 }
 
 bool isTemporaryOf(std::string_view name, const std::string& prefix)

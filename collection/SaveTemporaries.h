@@ -5,13 +5,15 @@
 namespace havenlist {
 
 // The files a save writes beside its target before they take the target's place: named
-// ".<target's name>.<8 random letters or digits>" in the target's folder, and held under an
-// exclusive lock by the save writing them for as long as they have that name.
+// ".<target's name>.havenlist-save.<12 random lower-case letters or digits>" in the target's
+// folder, and held under an exclusive lock by the save writing them for as long as they have
+// that name.
 
 std::string temporaryNameFor(const std::string& target);
 
 // Removes the temporaries of `target` that no save holds any more: those of a save that was
-// killed, or of one that could not remove its own (a folder that became read-only). Whatever
+// killed, or of one that could not remove its own (a folder that became read-only). A file whose
+// name is not exactly of the form above is never touched, whatever it looks like. Whatever
 // cannot be removed stays for a later save; this never fails.
 void removeStaleTemporaries(const std::string& target) noexcept;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cli/OpenedCollection.h"
+#include "collection/FileLock.h"
+
+#include <functional>
+#include <string>
+
+namespace havenlist::cli {
+
+// What an update does when the file does not exist.
+enum class MissingFile {
+    StartNew, // the change starts from a new collection (one empty entry)
+    Refuse,   // "File not found", as Open says
+};
+
+// Reads the collection file, lets `change` change it, and saves it back, holding the file's
+// exclusive lock from before the read until the new file has taken the old one's place: another
+// program's save can come neither between the read and the save nor during them, so no change
+// is lost. A lock another program holds is waited for as long as `wait` allows (FileInUse
+// after that). A file that is not a regular one (a pipe, a device) is refused, as is a changed
+// collection beyond the entries a collection file may hold; in every refusal and failure the
+// file stays as it was. Throws Refusal or IoError; what `change` throws ends the update too,
+// nothing saved.
+void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
+                      const std::function<void(OpenedCollection&)>& change);
+
+} // namespace havenlist::cli

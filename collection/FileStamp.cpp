@@ -1,0 +1,14 @@
+#include "collection/FileStamp.h"
+
+#include <sys/stat.h>
+
+namespace havenlist {
+
+FileStamp FileStamp::of(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+} // namespace havenlist
