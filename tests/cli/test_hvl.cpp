@@ -1,12 +1,18 @@
 #include "cli/support/HvlRun.h"
-#include "collection/CollectionReader.h"
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
+using havenlist::test::collectionBytes;
+using havenlist::test::Entries;
+using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
@@ -15,28 +21,40 @@ using havenlist::test::writeBytes;
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
 const std::string kData = HAVENLIST_TEST_DATA;
 
-std::string collectionBytes(const Entries& entries)
-{
-    std::string bytes = "Havenlist v.1.0\r\n" + std::to_string(entries.size()) + "\r\n";
-    for (const auto& [web, remark] : entries)
-        bytes += web + "\r\n" + remark + "\r\n";
-    return bytes;
-}
+struct TerminalRun {
+    int status = -1;
+    std::string text; // standard error as the terminal showed it
+};
 
-Entries entriesIn(const std::string& path)
+// Runs hvl with standard error on a pseudo-terminal.
+TerminalRun runHvlOnTerminal(const std::vector<std::string>& args)
 {
-    havenlist::CollectionReader reader(path);
-    if (!reader.signatureMatches())
-        return {{"wrong signature", path}};
-    const auto loaded = reader.load();
-    Entries out;
-    for (int r = 0; r < loaded.entries.rowCount(); ++r)
-        out.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
-    return out;
+    const std::string program = std::string(HAVENLIST_BIN_DIR) + "/hvl";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1, side = -1;
+    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(side, STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(side);
+    TerminalRun run;
+    char block[4096];
+    for (ssize_t n; (n = ::read(terminal, block, sizeof block)) > 0;)
+        run.text.append(block, static_cast<std::size_t>(n));
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 const Entries kSample = {
@@ -72,6 +90,14 @@ TEST_P(HvlOutput, PrintsAndEndsWithItsStatus)
     EXPECT_EQ(r.err, c.err);
 }
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 const std::string kSampleListing =
     "Haven List v.1.0\n \n \n"
     "https://www.example.org/ // Example home\n"
@@ -92,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(Commands, HvlOutput, testing::Values(
     OutputCase{"ListTwice", {"list", "--copies", "2", "@/unsorted.hvl"}, 0,
                "Haven List v.1.0\n \n \nab // zeta\na // Alpha\naa // mid\nab // zeta\na // Alpha\naa // mid\n", ""},
     OutputCase{"ListNoCopies", {"list", "--copies", "0", "@/sample.hvl"}, 0, "Haven List v.1.0\n \n \n", ""},
+    OutputCase{"ListNegativeCopies", {"list", "--copies", "-1", "@/sample.hvl"}, 0, "Haven List v.1.0\n \n \n", ""},
+    OutputCase{"ListCopiesDecimalOnly", {"list", "--copies", "010", "@/unsorted.hvl"}, 0,
+               "Haven List v.1.0\n \n \n" + repeated("ab // zeta\na // Alpha\naa // mid\n", 10), ""},
+    OutputCase{"ListCopiesNotANumber", {"list", "--copies", "abc", "@/sample.hvl"}, 1, "", "--copies: 'abc' is not a whole number\n"},
+    OutputCase{"ListCopiesHex", {"list", "--copies", "0x10", "@/sample.hvl"}, 1, "", "--copies: '0x10' is not a whole number\n"},
+    OutputCase{"ListCopiesFraction", {"list", "--copies", "1.5", "@/sample.hvl"}, 1, "", "--copies: '1.5' is not a whole number\n"},
+    OutputCase{"ListCopiesTooMany", {"list", "--copies", std::string(300, '9'), "@/sample.hvl"}, 1, "",
+               "--copies: '" + std::string(300, '9') + "' is too large\n"},
+    OutputCase{"UnknownCommand", {"frobnicate", "@/sample.hvl"}, 1, "", "Unknown command: frobnicate\n"},
+    OutputCase{"UnknownCommandAfterWait", {"--wait", "1", "chek", "@/sample.hvl"}, 1, "", "Unknown command: chek\n"},
+    OutputCase{"WaitNotANumber", {"--wait", "soon", "check", "@/sample.hvl"}, 1, "", "--wait: 'soon' is not a number of seconds\n"},
     OutputCase{"ListWrongSignature", {"list", "@/wrong_signature.hvl"}, 1, "", "Incorrect File Version !\n"},
     OutputCase{"FindWeb", {"find", "--in", "web", "news", "@/sample.hvl"}, 0, "2\n", ""},
     OutputCase{"FindFirstOfTwo", {"find", "--in", "web", "www", "@/sample.hvl"}, 0, "1\n", ""},
@@ -117,8 +154,6 @@ TEST(HvlArguments, BadCommandLinesAreRefused)
         {"sort", kData + "/sample.hvl"},
         {"sort", "--by", "title", kData + "/sample.hvl"},
         {"find", "--in", "both", "x", kData + "/sample.hvl"},
-        {"list", "--copies", "-1", kData + "/sample.hvl"},
-        {"list", "--copies", "many", kData + "/sample.hvl"},
         {"import", kData + "/browser_bookmarks.html"},
     };
     for (const auto& args : bad) {
@@ -218,6 +253,83 @@ TEST(HvlAdd, AppendsOrFillsTheNewEntry)
     const HvlResult noFolder = runHvl({"add", dir.file("missing/links.hvl"), "w"});
     EXPECT_EQ(noFolder.status, 2);
     EXPECT_EQ(noFolder.err, "Invalid filename.\n");
+}
+
+TEST(HvlAdd, CarriageReturnAndSubBecomeBlanks)
+{
+    WorkDir dir;
+    const std::string path = dir.file("f.hvl");
+    writeBytes(path, collectionBytes({{"https://before.example/", "stays"}}));
+    ASSERT_EQ(runHvl({"add", path, "http://a\rb\x1a" "c", "x\x1ay\r\nz"}).status, 0);
+    ASSERT_EQ(runHvl({"add", path, "https://after.example/", "later"}).status, 0);
+    EXPECT_EQ(entriesIn(path), (Entries{{"https://before.example/", "stays"},
+                                        {"http://a b c", "x y \nz"},
+                                        {"https://after.example/", "later"}}));
+    EXPECT_NE(runHvl({"add", "--help"}).out.find("CR and Ctrl+Z"), std::string::npos);
+}
+
+TEST(HvlAdd, ArgumentsBeginningWithADashFollowTwoDashes)
+{
+    WorkDir dir;
+    const std::string path = dir.file("f.hvl");
+    ASSERT_EQ(runHvl({"add", path, "--", "-odd-address", "-its remark"}).status, 0);
+    EXPECT_EQ(entriesIn(path), (Entries{{"-odd-address", "-its remark"}}));
+    EXPECT_NE(runHvl({"--help"}).out.find("Put -- before arguments that begin with a dash"), std::string::npos);
+}
+
+TEST(HvlWriters, RefuseMoreEntriesThanAFileMayHold)
+{
+    WorkDir dir;
+    const std::string path = dir.file("full.hvl");
+    // Ten million entries, all empty: the reader's bound, reached.
+    const std::string full = "Havenlist v.1.0\r\n10000000\r\n";
+    writeBytes(path, full);
+    ASSERT_EQ(runHvl({"check", path}).out, "10000000\n");
+    const HvlResult add = runHvl({"add", path, "one more"});
+    EXPECT_EQ(add.status, 1);
+    EXPECT_EQ(add.err, path + " not saved: a collection file holds at most 10000000 entries\n");
+    EXPECT_EQ(readBytes(path), full);
+}
+
+TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
+{
+    WorkDir dir;
+    const std::string fifo = dir.file("pipe.hvl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"add", fifo, "w"}, {"sort", "--by", "web", fifo}, {"copy", fifo, fifo}}) {
+        const HvlResult r = runHvl(args);
+        EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, args[args.size() - (args[0] == "add" ? 2 : 1)] + " is not a regular file\n");
+    }
+}
+
+TEST(HvlOutputErrors, AFullStandardOutputIsAnIoError)
+{
+    const HvlResult r = runHvl({"list", kData + "/sample.hvl"}, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Disk full.\n");
+}
+
+TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
+{
+    WorkDir dir;
+    Entries entries;
+    for (int i = 0; i < 60'000; ++i)
+        entries.emplace_back("https://site" + std::to_string((i * 7919) % 60'000) + ".example/", "");
+    writeBytes(dir.file("long.hvl"), collectionBytes(entries));
+
+    const HvlResult toFile =
+        runHvl({"sort", "--by", "web", dir.file("long.hvl"), "-o", dir.file("a.hvl")});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.err, "");
+
+    const TerminalRun onTerminal =
+        runHvlOnTerminal({"sort", "--by", "web", dir.file("long.hvl"), "-o", dir.file("b.hvl")});
+    EXPECT_EQ(onTerminal.status, 0);
+    EXPECT_NE(onTerminal.text.find("\rSorting... 0%"), std::string::npos) << onTerminal.text;
+    EXPECT_NE(onTerminal.text.find("\rSorting... 100%\r\n"), std::string::npos) << onTerminal.text;
+    EXPECT_EQ(readBytes(dir.file("b.hvl")), readBytes(dir.file("a.hvl")));
 }
 
 TEST(HvlBookmarks, ImportsEveryLinkInDocumentOrder)

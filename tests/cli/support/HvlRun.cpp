@@ -1,5 +1,7 @@
 #include "cli/support/HvlRun.h"
 
+#include "collection/CollectionReader.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,6 +27,26 @@ WorkDir::~WorkDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string collectionBytes(const Entries& entries)
+{
+    std::string bytes = "Havenlist v.1.0\r\n" + std::to_string(entries.size()) + "\r\n";
+    for (const auto& [web, remark] : entries)
+        bytes += web + "\r\n" + remark + "\r\n";
+    return bytes;
+}
+
+Entries entriesIn(const std::string& path)
+{
+    CollectionReader reader(path);
+    if (!reader.signatureMatches())
+        return {{"wrong signature", path}};
+    const auto loaded = reader.load();
+    Entries out;
+    for (int r = 0; r < loaded.entries.rowCount(); ++r)
+        out.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
+    return out;
+}
+
 std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -38,11 +60,11 @@ void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-HvlResult runHvl(const std::vector<std::string>& args)
+HvlResult runHvl(const std::vector<std::string>& args, const std::string& outputPath)
 {
     // The two streams go to files, so neither can fill a pipe while the other is read.
     WorkDir streams;
-    const std::string outPath = streams.file("out");
+    const std::string outPath = outputPath.empty() ? streams.file("out") : outputPath;
     const std::string errPath = streams.file("err");
     const std::string program = std::string(HAVENLIST_BIN_DIR) + "/hvl";
 
@@ -56,7 +78,7 @@ HvlResult runHvl(const std::vector<std::string>& args)
     if (child < 0)
         throw std::runtime_error("cannot start hvl");
     if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
@@ -67,7 +89,7 @@ HvlResult runHvl(const std::vector<std::string>& args)
     ::waitpid(child, &wstatus, 0);
     HvlResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = readBytes(outPath);
+    result.out = outputPath.empty() ? readBytes(outPath) : std::string();
     result.err = readBytes(errPath);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace havenlist::test {
@@ -11,8 +12,9 @@ struct HvlResult {
     std::string err;
 };
 
-// Runs the built hvl with the arguments and waits for it.
-HvlResult runHvl(const std::vector<std::string>& args);
+// Runs the built hvl with the arguments and waits for it. Its standard output goes to
+// `outputPath` when one is given (and `out` stays empty).
+HvlResult runHvl(const std::vector<std::string>& args, const std::string& outputPath = {});
 
 // A fresh folder for one test's files, removed at the end.
 class WorkDir {
@@ -26,6 +28,14 @@ public:
 private:
     std::string path_;
 };
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes the program writes for a collection of these entries.
+std::string collectionBytes(const Entries& entries);
+// The entries of a collection file as the program opens it; one entry
+// {"wrong signature", path} when the signature does not match.
+Entries entriesIn(const std::string& path);
 
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
