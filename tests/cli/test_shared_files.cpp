@@ -80,9 +80,11 @@ TEST(ConcurrentWriters, TenProcessesOfTwentyAddsLoseNothing)
         children.push_back(inChild([&, p] {
             int failed = 0;
             for (int i = 0; i < kAdds; ++i) {
+                // A wait long enough for a loaded test machine: what is tested is that no add
+                // fails at once or is lost, not how fast the lock changes hands.
                 const HvlResult r = runHvl(
-                    {"add", path, "https://p" + std::to_string(p) + ".example/" + std::to_string(i),
-                     "remark"});
+                    {"--wait", "120", "add", path,
+                     "https://p" + std::to_string(p) + ".example/" + std::to_string(i), "remark"});
                 failed += r.status != 0 || !r.err.empty();
             }
             return failed;
