@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -13,6 +14,7 @@ namespace {
 
 const QString kMozUrl = QStringLiteral("text/x-moz-url");
 const QString kUriList = QStringLiteral("text/uri-list");
+const QString kNetscapeUrl = QStringLiteral("_NETSCAPE_URL");
 
 bool isWebScheme(const QString& scheme)
 {
@@ -114,9 +116,24 @@ DropContents dropContentsOf(const QMimeData& data)
     std::vector<DroppedLink> items;
     if (data.hasFormat(kMozUrl))
         items = linksFromMozUrl(data.data(kMozUrl));
-    else if (data.hasFormat(kUriList))
-        items = linksFromUriList(data.data(kUriList));
-    else if (data.hasText())
+    // Qt on X11 shows a browser's text/x-moz-url as text/uri-list only, without the titles;
+    // browsers put the same address and title lines, in UTF-8, under this older name too.
+    if (items.empty() && data.hasFormat(kNetscapeUrl))
+        items = linksFromMozUrl(data.data(kNetscapeUrl));
+    if (data.hasFormat(kUriList)) {
+        std::vector<DroppedLink> listed = linksFromUriList(data.data(kUriList));
+        // Some programs put only the first of several links into text/x-moz-url: the list then
+        // gives the addresses, and the titles come from there where it has them.
+        if (listed.size() > items.size()) {
+            QHash<QString, QString> titles;
+            for (const DroppedLink& item : items)
+                titles.insert(item.address, item.title);
+            for (DroppedLink& link : listed)
+                link.title = titles.value(link.address);
+            items = std::move(listed);
+        }
+    }
+    if (items.empty() && data.hasText())
         items = linksFromText(data.text());
 
     DropContents contents;

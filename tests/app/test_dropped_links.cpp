@@ -173,6 +173,16 @@ TEST(DropContents, TellsFilesFromLinksAndRefusesTheRest)
          Kind::Links,
          {},
          {{"https://example.org/", "Example"}}},
+        {"a browser's link as Qt on X11 shows it: the title from _NETSCAPE_URL",
+         [] {
+             auto data = fileManager("https://example.org/\r\n");
+             data->setData("_NETSCAPE_URL",
+                           QString::fromUtf8("https://example.org/\nÉtude").toUtf8());
+             return data;
+         }(),
+         Kind::Links,
+         {},
+         {{"https://example.org/", QString::fromUtf8("Étude")}}},
         {"a browser's javascript: link",
          browserLink("javascript:void(0)", "Run"),
          Kind::Nothing,
@@ -213,6 +223,24 @@ TEST(DropContents, TellsFilesFromLinksAndRefusesTheRest)
          Kind::File,
          "/tmp/a.hvl",
          {}},
+        {"a uri-list of several links whose text/x-moz-url names the first alone",
+         [] {
+             auto data = fileManager("https://a.example/\r\nhttps://b.example/\r\n");
+             data->setData("text/x-moz-url", mozUrl("https://a.example/\r\n"));
+             return data;
+         }(),
+         Kind::Links,
+         {},
+         {{"https://a.example/", ""}, {"https://b.example/", ""}}},
+        {"titles kept where text/x-moz-url has them",
+         [] {
+             auto data = fileManager("https://a.example/\r\nhttps://b.example/\r\n");
+             data->setData("text/x-moz-url", mozUrl("https://b.example/\nB"));
+             return data;
+         }(),
+         Kind::Links,
+         {},
+         {{"https://a.example/", ""}, {"https://b.example/", "B"}}},
         {"plain text addresses",
          plainText("https://a.example/\nhttps://b.example/"),
          Kind::Links,

@@ -38,6 +38,7 @@ std::unique_ptr<QMimeData> firefoxLink(const QString& address, const QString& ti
     data->setData("text/x-moz-url", utf16(address + "\n" + title));
     data->setData("text/x-moz-url-data", utf16(address));
     data->setData("text/x-moz-url-desc", utf16(title));
+    data->setData("_NETSCAPE_URL", (address + "\n" + title).toUtf8());
     data->setData("text/uri-list", (address + "\r\n").toUtf8());
     data->setData("text/_moz_htmlcontext", utf16("<html><body></body></html>"));
     data->setData("text/html", ("<a href=\"" + address + "\">" + title + "</a>").toUtf8());
