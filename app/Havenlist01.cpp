@@ -72,6 +72,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Panel2->setParent(client);
     layout->addWidget(Panel2);
     setCentralWidget(client);
+    // Files and links dragged from the desktop (Havenlist01Drops.cpp).
+    setAcceptDrops(true);
 
     connect(WebGrid1, &havenlist::StringGrid::setEditText, this, &TForm1::WebGrid1SetEditText);
     // Logging off or shutting down asks the same question as closing the window.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -17,6 +18,7 @@ class QToolButton;
 
 namespace havenlist {
 class CollectionReader;
+struct DroppedLink;
 class ListingPrinter;
 class Panel;
 class StringGrid;
@@ -70,6 +72,12 @@ public:
     bool Sorting(int column);
     void Search(int column);
 
+    // What the desktop hands the window (Havenlist01Drops.cpp): a collection file to open as
+    // File, Open does once its dialog is confirmed, after the unsaved-changes prompt; and links
+    // to add at the end, each as Add Web makes an entry.
+    void openFile(const QString& path);
+    void addLinks(const std::vector<havenlist::DroppedLink>& links);
+
 public slots:
     void New1Click();
     void Open1Click();
@@ -96,6 +104,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -110,6 +120,8 @@ private:
 
     // The unsaved-changes prompt: true to go on, false to stop.
     bool saveChangesPrompt();
+    // The Open command's steps after its dialog: signature check, load, name and folders.
+    void openCollection(const QString& path);
     void save();
     // Writes the collection to CurFileName; a file that another program changed since this
     // window opened or saved it is replaced only when the user agrees. False when they did not.

@@ -67,29 +67,33 @@ void TForm1::Open1Click()
             return;
         if (!Dialogs::current().openFile(this, OpenDialog1))
             return;
-        const QString path = OpenDialog1.fileName;
-        WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path), kLockWait);
-        if (!WebFile->signatureMatches()) {
-            WebFile.reset();
-            Dialogs::current().message(this, QStringLiteral("Incorrect File Version !"));
-            return;
-        }
-        // The whole file is read before anything changes, so a failed read leaves the
-        // collection and its name as they were.
-        havenlist::BusyCursor busy;
-        havenlist::LoadedCollection loaded = WebFile->load();
-        const std::optional<havenlist::FileStamp> version = WebFile->stamp();
-        WebFile.reset();
-        diskVersion_ = version;
-        CurFileName = path;
-        OpenDialog1.initialDir = initialFolderOf(CurFileName);
-        SaveDialog1.initialDir = OpenDialog1.initialDir;
-        WebCount = loaded.webCount;
-        showCount();
-        WebGrid1->grid().replaceEntryRows(std::move(loaded.entries));
-        showFileName();
-        markSaved();
+        openCollection(OpenDialog1.fileName);
     });
+}
+
+void TForm1::openCollection(const QString& path)
+{
+    WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path), kLockWait);
+    if (!WebFile->signatureMatches()) {
+        WebFile.reset();
+        Dialogs::current().message(this, QStringLiteral("Incorrect File Version !"));
+        return;
+    }
+    // The whole file is read before anything changes, so a failed read leaves the
+    // collection and its name as they were.
+    havenlist::BusyCursor busy;
+    havenlist::LoadedCollection loaded = WebFile->load();
+    const std::optional<havenlist::FileStamp> version = WebFile->stamp();
+    WebFile.reset();
+    diskVersion_ = version;
+    CurFileName = path;
+    OpenDialog1.initialDir = initialFolderOf(CurFileName);
+    SaveDialog1.initialDir = OpenDialog1.initialDir;
+    WebCount = loaded.webCount;
+    showCount();
+    WebGrid1->grid().replaceEntryRows(std::move(loaded.entries));
+    showFileName();
+    markSaved();
 }
 
 void TForm1::Save1Click()

@@ -33,9 +33,11 @@ fi
 
 desktop=$share/applications/$app.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
-# The program takes no command line, so the launcher passes no file.
+# The launcher passes the one file a file manager opens with it, and offers itself for the type.
 exec_line=$(grep '^Exec=' "$desktop" || true)
-[ "$exec_line" = "Exec=havenlist" ] || fail "the launcher runs '$exec_line', not the bare program"
+[ "$exec_line" = "Exec=havenlist %f" ] || fail "the launcher runs '$exec_line', not 'havenlist %f'"
+mime_line=$(grep '^MimeType=' "$desktop" || true)
+[ "$mime_line" = "MimeType=application/x-havenlist;" ] || fail "the launcher's file types are '$mime_line'"
 
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The built program's command line: --help, --version, a bad option, and a FILE opened at start
+# (an absolute path, a relative one, a file:// URI, a file with a wrong signature, a missing
+# file), each in a real window on a virtual X display, found by its caption.
+set -euo pipefail
+program=$(realpath "$1")
+
+if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
+  export HAVENLIST_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "FAIL: $*"
+  failed=$((failed + 1))
+}
+
+printf 'Havenlist v.1.0\r\n2\r\nhttps://a.example/\r\none\r\nhttps://b.example/\r\n\r\n' >"$work/two.hvl"
+mkdir "$work/sub folder"
+cp "$work/two.hvl" "$work/sub folder/My List.hvl"
+printf 'Havenlist v.2.0\r\n1\r\nx\r\n\r\n' >"$work/newer.hvl"
+
+# Options answered without a window.
+out=$(timeout 10 "$program" --help 2>/dev/null) && status=0 || status=$?
+{ [ $status -eq 0 ] && grep -q '^Usage: .* \[options\] \[FILE\]$' <<<"$out"; } && pass ||
+  fail "--help: status $status, output: $out"
+out=$(timeout 10 "$program" --version 2>/dev/null) && status=0 || status=$?
+{ [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass || fail "--version: status $status, output: $out"
+for bad in "--frobnicate" "-q" "$work/two.hvl $work/two.hvl"; do
+  # shellcheck disable=SC2086
+  timeout 10 "$program" $bad >"$work/out" 2>"$work/err" && status=0 || status=$?
+  { [ $status -eq 1 ] && [ ! -s "$work/out" ] && grep -q '^Usage: ' "$work/err"; } && pass ||
+    fail "'$bad': status $status (124: a window stayed open), stderr: $(cat "$work/err")"
+done
+
+# Starts the program with the given arguments from the given folder and waits for a window
+# whose caption matches; prints its id.
+start() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec "$program" "$@") &
+  pid=$!
+}
+window() {
+  timeout 15 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+opens() {
+  local caption=$1 folder=$2 argument=$3
+  start "$folder" "$argument"
+  if [ -n "$(window "^$caption\$")" ]; then pass; else fail "'$argument' from $folder: no window '$caption'"; fi
+  stop
+}
+opens "Havenlist - two.hvl" / "$work/two.hvl"
+opens "Havenlist - two.hvl" "$work" two.hvl
+opens "Havenlist - My List.hvl" "$work" "sub folder/../sub folder/My List.hvl"
+opens "Havenlist - My List.hvl" / "file://$work/sub%20folder/My%20List.hvl"
+
+# A file that cannot be opened: the untitled window, and a box over it that Enter closes.
+refused() {
+  local argument=$1
+  start / "$argument"
+  local main box
+  main=$(window '^Havenlist - Untitled$')
+  box=$(window '^Havenlist$')
+  if [ -z "$main" ] || [ -z "$box" ]; then
+    fail "'$argument': main window '$main', box '$box'"
+    stop
+    return
+  fi
+  xdotool windowfocus --sync "$box" key Return
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^Havenlist$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  if xdotool search --onlyvisible --name '^Havenlist$' >/dev/null 2>&1; then
+    fail "'$argument': the box did not close with Enter"
+  elif [ "$(xdotool getwindowname "$main")" != "Havenlist - Untitled" ] || ! kill -0 "$pid"; then
+    fail "'$argument': the window did not stay untitled and open"
+  else
+    pass
+  fi
+  stop
+}
+refused "$work/newer.hvl"
+refused "$work/missing.hvl"
+refused "file://elsewhere.example$work/two.hvl"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
