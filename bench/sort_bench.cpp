@@ -45,15 +45,20 @@ void SortRowsGrid(benchmark::State& state)
     }
 }
 
+std::vector<literal::Row> literalRows(int entries)
+{
+    const CellTable table = CollectionGenerator(kSeed).entries(entries);
+    std::vector<literal::Row> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.push_back({std::string(table.cell(0, r)), std::string(table.cell(1, r))});
+    return rows;
+}
+
 void LiteralVector(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const CellTable table =
-            CollectionGenerator(kSeed).entries(static_cast<int>(state.range(0)));
-        std::vector<literal::Row> rows;
-        for (int r = 0; r < table.rowCount(); ++r)
-            rows.push_back({std::string(table.cell(0, r)), std::string(table.cell(1, r))});
+        std::vector<literal::Row> rows = literalRows(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         literal::sortRows(rows, kWebColumn);
         benchmark::DoNotOptimize(rows.data());
@@ -64,11 +69,7 @@ void LiteralInPlace(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const CellTable table =
-            CollectionGenerator(kSeed).entries(static_cast<int>(state.range(0)));
-        std::vector<literal::Row> rows;
-        for (int r = 0; r < table.rowCount(); ++r)
-            rows.push_back({std::string(table.cell(0, r)), std::string(table.cell(1, r))});
+        std::vector<literal::Row> rows = literalRows(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         literal::sortRowsInPlace(rows, kWebColumn);
         benchmark::DoNotOptimize(rows.data());

@@ -22,10 +22,10 @@ inline constexpr std::size_t kSortWordsPadding = 8;
 // another; they differ only in how many passes share one sweep over the rows.
 enum class SortPath {
     Pairwise,   // two passes per sweep, each word taken through both in turn; portable
-    Wave,       // a wave of passes moving down the rows together (see SortWave.h); portable, the
-                // plain form of the two below, slower than the pairs without vector registers
-    WaveAvx2,   // the same wave in AVX2 registers, three times as many passes per sweep
-    WaveAvx512, // the same wave with AVX-512's lane moves and masks, four times as many
+    Wave,       // a wave of eight passes moving down the rows together (see SortWave.h); portable,
+                // the plain form of the two below, slower than the pairs without vector registers
+    WaveAvx2,   // the same wave in AVX2 registers, 24 passes per sweep
+    WaveAvx512, // the same wave with AVX-512's lane moves and masks, 48 passes per sweep
 };
 
 // Whether this processor can run the path (the AVX2 wave needs AVX2, the AVX-512 wave AVX-512F

@@ -50,6 +50,16 @@ template <std::size_t K> void wave(const SortWords& w, std::size_t first)
 
 } // namespace
 
+void writeLaneComparisons(const SortWords& w, std::size_t first, const std::int32_t* key,
+                          const std::int32_t* blockEnd, std::size_t stages)
+{
+    for (std::size_t s = 0; s < stages && first + s < w.n; ++s) {
+        const std::size_t lane = 8 * (s / 8) + 7 - s % 8;
+        w.key[first + s] = key[lane];
+        w.blockEnd[first + s] = blockEnd[lane];
+    }
+}
+
 std::size_t runWavePasses(SortWords words, std::size_t first)
 {
     constexpr std::size_t kStages = 8;

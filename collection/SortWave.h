@@ -18,6 +18,11 @@ std::size_t runWavePasses(SortWords words, std::size_t first);
 std::size_t runWavePassesAvx2(SortWords words, std::size_t first);
 std::size_t runWavePassesAvx512(SortWords words, std::size_t first);
 
+// Writes the vector forms' comparison words back to rows first.. (as many as there are rows
+// left): stored from registers of eight lanes, stage s is lane 7 - s % 8 of register s / 8.
+void writeLaneComparisons(const SortWords& w, std::size_t first, const std::int32_t* key,
+                          const std::int32_t* blockEnd, std::size_t stages);
+
 // The key and block end of no text: above every real key and block end.
 inline constexpr std::int32_t kNoText = INT32_MAX;
 

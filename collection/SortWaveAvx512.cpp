@@ -72,11 +72,7 @@ HAVENLIST_AVX512 void wave(const SortWords& w, std::size_t first)
         _mm256_store_si256(reinterpret_cast<__m256i*>(compKey + 8 * v), comparison[v].key);
         _mm256_store_si256(reinterpret_cast<__m256i*>(compEnd + 8 * v), comparison[v].end);
     }
-    for (std::size_t s = 0; s < kStages && s < inputs; ++s) {
-        const std::size_t lane = 8 * (s / 8) + 7 - s % 8;
-        key[s] = compKey[lane];
-        blockEnd[s] = compEnd[lane];
-    }
+    writeLaneComparisons(w, first, compKey, compEnd, kStages);
 }
 
 } // namespace
