@@ -4,8 +4,40 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `then` once, from the event loop, right after the window's first expose has been handled,
+// that is, once the window has been painted for the first time.
+class AfterFirstExpose final : public QObject {
+public:
+    AfterFirstExpose(QWindow* window, std::function<void()> then) : then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !queued_) {
+            queued_ = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, then_);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+    bool queued_ = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -35,11 +67,15 @@ int main(int argc, char* argv[])
         parser.showVersion(); // exits
 
     TForm1 mainWindow;
-    // Created at start-up and kept hidden for the whole run.
-    TForm2 aboutBox(&mainWindow);
-    Form2 = &aboutBox;
-
     mainWindow.show();
+
+    // Kept hidden for the whole run. Made once the main window is on the screen: nothing needs it
+    // before, and its labels' fonts would hold up the window's first appearance.
+    std::unique_ptr<TForm2> aboutBox;
+    AfterFirstExpose makeAboutBox(mainWindow.windowHandle(), [&aboutBox, &mainWindow] {
+        aboutBox = std::make_unique<TForm2>(&mainWindow);
+        Form2 = aboutBox.get();
+    });
     if (!parser.positionalArguments().isEmpty()) {
         // Opened once the window is up, so that a box about the file stands over it.
         const QString path = pathOfFileArgument(parser.positionalArguments().constFirst());

@@ -20,6 +20,7 @@ public:
 
     QString file;
     int messages = 0;
+    QString lastMessage;
 
     void message(QWidget*, const QString& text) override { report("message", text); }
     Confirmation confirm(QWidget*, const QString&) override { return Confirmation::No; }
@@ -45,6 +46,7 @@ private:
     void report(const char* kind, const QString& text)
     {
         ++messages;
+        lastMessage = text;
         std::fprintf(stderr, "%s: %s\n", kind, qPrintable(text));
     }
 };

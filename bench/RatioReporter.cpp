@@ -28,7 +28,11 @@ std::string targetText(const RatioReporter::Ratio& r)
 void RatioReporter::ReportRuns(const std::vector<Run>& reports)
 {
     for (const Run& run : reports) {
-        if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        if (run.run_type != Run::RT_Iteration)
+            continue;
+        if (run.error_occurred) {
+            errors_[run.benchmark_name()] = run.error_message;
+        } else {
             const double toSeconds = benchmark::GetTimeUnitMultiplier(run.time_unit);
             seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime() / toSeconds;
             wallSeconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / toSeconds;
@@ -45,8 +49,17 @@ void RatioReporter::Finalize()
         const auto& times = r.wallTime ? wallSeconds_ : seconds_;
         const auto measured = times.find(r.measured);
         const auto baseline = times.find(r.baseline);
-        if (measured == times.end() || baseline == times.end())
+        if (measured == times.end() || baseline == times.end()) {
+            const std::string& missing = measured == times.end() ? r.measured : r.baseline;
+            const auto error = errors_.find(missing);
+            const std::string reason = error != errors_.end() ? error->second : "did not run";
+            std::printf("%-48s failed: %s: %s\n", r.measured.c_str(), missing.c_str(),
+                        reason.c_str());
+            if (r.figure)
+                std::printf("TABLE\t%s\tfailed\t-\t-\t%s\tNO\n", r.figure, targetText(r).c_str());
+            failed_ = true;
             continue;
+        }
         const double base = baseline->second * r.baselineScale;
         const double ratio = measured->second / base;
         std::printf("%-48s %9.4f s = %10.5f x baseline (%s, %.4f s)  %s\n", r.measured.c_str(),
@@ -71,7 +84,7 @@ int runWithRatios(int argc, char** argv, std::vector<RatioReporter::Ratio> ratio
     RatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
 
 } // namespace havenlist

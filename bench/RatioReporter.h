@@ -12,7 +12,9 @@ namespace havenlist
 
 // The console report, then one line per requested pair: how many times the baseline's CPU time
 // the measured benchmark took, both from this same run, so the figure depends neither on how
-// fast the machine is nor on what else runs on it.
+// fast the machine is nor on what else runs on it. A pair whose measurement or baseline did not
+// run to a correct end (an error reported with SkipWithError, or no run at all) still gets its
+// row, marked NO with the reason, and runWithRatios then returns 1.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -38,10 +40,15 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;
 
+    // Whether any requested pair could not be measured.
+    bool failed() const { return failed_; }
+
 private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> seconds_;
     std::map<std::string, double> wallSeconds_;
+    std::map<std::string, std::string> errors_;
+    bool failed_ = false;
 };
 
 // Runs the registered benchmarks with a RatioReporter; for a benchmark program's main.

@@ -1,15 +1,57 @@
 // Start-up time as the user sees it: time_to_window PROGRAM [ARGS...] starts the program on
-// $DISPLAY, waits until it maps its first top-level window, prints the milliseconds since the
-// start and ends the program. Run it on a display of its own (Xvfb) without a window manager,
-// so that every top-level window mapped is the program's.
+// $DISPLAY, waits until its first top-level window is mapped and then until that window's top
+// strip (where a main window's menu bar is) shows more than one colour, that is, until the
+// program has handled its first expose and its painting has reached the screen. It prints the
+// milliseconds since the start and ends the program; it fails, printing nothing, if that does
+// not happen within ten seconds. Run it on a display of its own (Xvfb) without a window
+// manager, so that every top-level window mapped is the program's.
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Whether the window's top strip holds at least two different pixel values: a background fill
+// alone is one colour, any painted text more.
+bool painted(xcb_connection_t* connection, xcb_window_t window)
+{
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    if (!geometry || geometry->width == 0 || geometry->height == 0)
+        return false;
+    const std::uint16_t height = geometry->height < 40 ? geometry->height : 40;
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, height, ~0u),
+                            nullptr),
+        &std::free);
+    if (!image)
+        return false;
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    for (int i = 4; i + 4 <= length; i += 4) {
+        if (std::memcmp(data, data + i, 3) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,24 +69,38 @@ int main(int argc, char** argv)
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(10);
     const pid_t child = ::fork();
     if (child == 0) {
         ::execvp(argv[1], argv + 1);
         std::_Exit(127);
     }
     int status = 1;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+    xcb_window_t window = XCB_NONE;
+    while (window == XCB_NONE && Clock::now() < deadline) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection) || ::waitpid(child, nullptr, WNOHANG) != 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+            window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
         std::free(event);
-        if (mapped) {
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
+    }
+    while (window != XCB_NONE && Clock::now() < deadline) {
+        if (painted(connection, window)) {
+            const std::chrono::duration<double, std::milli> took = Clock::now() - start;
             std::printf("%.1f\n", took.count());
             status = 0;
             break;
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    if (status != 0)
+        std::fprintf(stderr, "time_to_window: %s did not paint a window\n", argv[1]);
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);
     xcb_disconnect(connection);

@@ -5,15 +5,21 @@
 
 namespace havenlist {
 
-std::optional<std::vector<int>> exchangeSortOrder(
-    const std::vector<std::string_view>& texts,
-    const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing)
+std::optional<std::vector<int>>
+exchangeSortOrder(const std::vector<std::string_view>& texts,
+                  const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing,
+                  SortPath path)
 {
     const std::size_t n = texts.size();
     const SortRanks ranks = rankTexts(texts);
-    std::vector<std::uint64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i)
-        keys[i] = std::uint64_t{ranks.blockEnd[i]} << 32 | ranks.key[i];
+    // Keys and block ends are below n, which an int row count keeps below INT32_MAX.
+    std::vector<std::int32_t> key(n + kSortWordsPadding);
+    std::vector<std::int32_t> blockEnd(n + kSortWordsPadding);
+    for (std::size_t i = 0; i < n; ++i) {
+        key[i] = static_cast<std::int32_t>(ranks.key[i]);
+        blockEnd[i] = static_cast<std::int32_t>(ranks.blockEnd[i]);
+    }
+    const SortWords words{key.data(), blockEnd.data(), n};
 
     const auto count = static_cast<std::int64_t>(n);
     const std::int64_t total = count * (count - 1) / 2;
@@ -21,7 +27,7 @@ std::optional<std::vector<int>> exchangeSortOrder(
     for (std::size_t b = 0; b + 1 < n;) {
         if (keepGoing && !keepGoing(done, total))
             return std::nullopt;
-        const std::size_t passes = runExchangePasses(keys.data(), n, b);
+        const std::size_t passes = runExchangePasses(words, b, path);
         for (std::size_t p = 0; p < passes; ++p)
             done += count - 1 - static_cast<std::int64_t>(b + p);
         b += passes;
@@ -31,12 +37,13 @@ std::optional<std::vector<int>> exchangeSortOrder(
 
     std::vector<int> order(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = ranks.byKey[static_cast<std::uint32_t>(keys[i])];
+        order[i] = ranks.byKey[static_cast<std::size_t>(key[i])];
     return order;
 }
 
 bool sortRows(Grid& grid, int column,
-              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing)
+              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing,
+              SortPath path)
 {
     const int rows = grid.rowCount();
     if (rows - 2 <= 0)
@@ -45,7 +52,7 @@ bool sortRows(Grid& grid, int column,
     texts.reserve(static_cast<std::size_t>(rows - 1));
     for (int r = 1; r < rows; ++r)
         texts.push_back(grid.cell(column, r));
-    const std::optional<std::vector<int>> order = exchangeSortOrder(texts, keepGoing);
+    const std::optional<std::vector<int>> order = exchangeSortOrder(texts, keepGoing, path);
     if (!order)
         return false;
     // No exchange at all writes nothing, as the step-by-step sort would.

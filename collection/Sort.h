@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/Grid.h"
+#include "collection/SortPasses.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,16 +19,19 @@ namespace havenlist {
 
 // texts[i] is entry i (grid row i+1). order[i] is the index of the text that ends at place i.
 // keepGoing, when set, is called now and then with the comparisons done and the total; when it
-// returns false the work stops and the result is std::nullopt.
-std::optional<std::vector<int>> exchangeSortOrder(
-    const std::vector<std::string_view>& texts,
-    const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {});
+// returns false the work stops and the result is std::nullopt. Every path gives the same order;
+// the one given must run on this processor (sortPathRuns).
+std::optional<std::vector<int>>
+exchangeSortOrder(const std::vector<std::string_view>& texts,
+                  const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {},
+                  SortPath path = fastestSortPath());
 
 // Sorts the entry rows 1..rowCount-1 by the column's texts, moving both cells of each row, in
 // one grid write. Row 0 is neither read nor written; with one entry row or none nothing happens.
 // The current cell keeps its column and row. keepGoing is as for exchangeSortOrder; when it
 // stops the sort, the grid is left untouched and the result is false.
 bool sortRows(Grid& grid, int column,
-              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {});
+              const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {},
+              SortPath path = fastestSortPath());
 
 } // namespace havenlist

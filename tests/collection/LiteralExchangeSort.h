@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace havenlist::literal {
@@ -46,6 +47,21 @@ inline void sortRows(std::vector<Row>& rows, int column)
                     rows[d - 1][col] = first;
                 }
             }
+        }
+    }
+}
+
+// The same steps without a copy: the comparison text is read in place from the upper row, which
+// it always equals, and a row exchange swaps the cells' strings. The strongest literal baseline.
+inline void sortRowsInPlace(std::vector<Row>& rows, int column)
+{
+    const int n = static_cast<int>(rows.size()) + 1;
+    if (n - 2 <= 0)
+        return;
+    for (int b = 1; b <= n - 2; ++b) {
+        for (int d = b + 1; d <= n - 1; ++d) {
+            if (exchangeRule(rows[b - 1][column], rows[d - 1][column]))
+                std::swap(rows[b - 1], rows[d - 1]);
         }
     }
 }

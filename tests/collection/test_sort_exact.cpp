@@ -30,7 +30,8 @@ public:
             text = made_[pick(static_cast<int>(made_.size()))]; // extend an earlier text
         else if (kind <= 6)
             text = "https://www.";
-        static constexpr char kBytes[] = {'a', 'b', 'A', '.', '/', '0', '9', '\x80', '\xe9', '\xff'};
+        static constexpr char kBytes[] = {'a', 'b', 'A',    '.',    '/',
+                                          '0', '9', '\x80', '\xe9', '\xff'};
         const int extra = pick(4);
         for (int i = 0; i < extra; ++i)
             text += kBytes[pick(sizeof kBytes)];
@@ -45,11 +46,18 @@ private:
     std::vector<std::string> made_;
 };
 
-TEST(SortExact, MatchesTheStepByStepSortOnGeneratedCollections)
+// Every way of running the passes, each held to the literal procedure on its own. A path this
+// processor cannot run fails: its proof has not been made here.
+class SortExact : public testing::TestWithParam<SortPath> {};
+
+TEST_P(SortExact, MatchesTheStepByStepSortOnGeneratedCollections)
 {
+    const SortPath path = GetParam();
+    ASSERT_TRUE(sortPathRuns(path)) << "this processor cannot run the path under proof";
     OddTexts gen(20240611);
     for (int round = 0; round < 3000; ++round) {
-        const int size = round < 40 ? round : gen.pick(round % 100 == 0 ? 1500 : 300);
+        // Every size up to a few waves long, where a wave's start and end meet the rows' end.
+        const int size = round < 80 ? round : gen.pick(round % 100 == 0 ? 1500 : 300);
         const int column = gen.pick(2);
         std::vector<literal::Row> rows;
         MemoryGrid grid;
@@ -63,8 +71,12 @@ TEST(SortExact, MatchesTheStepByStepSortOnGeneratedCollections)
             rows.push_back(std::move(row));
         }
         grid.replaceEntryRows(std::move(table));
+        std::vector<literal::Row> inPlace = rows;
         literal::sortRows(rows, column);
-        sortRows(grid, column);
+        // The benchmark's copy-free baseline is the same procedure.
+        literal::sortRowsInPlace(inPlace, column);
+        ASSERT_EQ(inPlace, rows) << "round " << round;
+        ASSERT_TRUE(sortRows(grid, column, {}, path));
         ASSERT_EQ(grid.rowCount(), size + 1);
         for (int i = 0; i < size; ++i) {
             ASSERT_EQ(grid.cell(0, i + 1), rows[i][0]) << "round " << round << " row " << i + 1;
@@ -72,5 +84,22 @@ TEST(SortExact, MatchesTheStepByStepSortOnGeneratedCollections)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SortExact,
+                         testing::Values(SortPath::Pairwise, SortPath::Wave, SortPath::WaveAvx2,
+                                         SortPath::WaveAvx512),
+                         [](const testing::TestParamInfo<SortPath>& info) {
+                             switch (info.param) {
+                             case SortPath::Pairwise:
+                                 return "Pairwise";
+                             case SortPath::Wave:
+                                 return "Wave";
+                             case SortPath::WaveAvx2:
+                                 return "WaveAvx2";
+                             case SortPath::WaveAvx512:
+                                 return "WaveAvx512";
+                             }
+                             return "Unknown";
+                         });
 
 } // namespace
