@@ -44,6 +44,7 @@ Panel* makePanel(QWidget* parent, const char* name, const QString& caption, QRec
     panel->setColor(kCellColor);
     panel->setBevelOuter(Panel::Bevel::Raised);
     panel->setBevelInner(Panel::Bevel::Raised);
+    panel->setAccessibleRole(QAccessible::Button);
     return panel;
 }
 
@@ -207,6 +208,7 @@ void TForm1::createBottomBar()
     Panel5->setBevelOuter(Panel::Bevel::Lowered);
     Panel5->setBevelInner(Panel::Bevel::None);
     Panel5->setToolTip(QStringLiteral("Webs"));
+    Panel5->setAccessibleRole(QAccessible::StatusBar);
 
     connect(Panel3, &Panel::mouseDown, this, &TForm1::Panel3MouseDown);
     connect(Panel3, &Panel::mouseUp, this, &TForm1::Panel3MouseUp);
@@ -241,6 +243,8 @@ void TForm1::guarded(const std::function<void()>& command)
         WebFile.reset();
         Dialogs::current().error(this, QStringLiteral("Out of memory"));
     }
+    // Whatever the command showed, the keyboard is back on the collection.
+    WebGrid1->focusCurrentCell();
 }
 
 void TForm1::markChanged()
