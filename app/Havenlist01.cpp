@@ -270,9 +270,14 @@ void TForm1::showCount()
 void TForm1::describeCount()
 {
     // What a screen reader says of the count indicator, whose colour alone tells of changes.
-    Panel5->setAccessibleName(QStringLiteral("Webs: ") + Panel5->caption());
-    Panel5->setAccessibleDescription(Modified ? QStringLiteral("Unsaved changes")
-                                              : QStringLiteral("Saved"));
+    // Each setting is announced, so only a real change is made.
+    const QString name = QStringLiteral("Webs: ") + Panel5->caption();
+    const QString description =
+        Modified ? QStringLiteral("Unsaved changes") : QStringLiteral("Saved");
+    if (Panel5->accessibleName() != name)
+        Panel5->setAccessibleName(name);
+    if (Panel5->accessibleDescription() != description)
+        Panel5->setAccessibleDescription(description);
 }
 
 void TForm1::showFileName()
