@@ -7,8 +7,8 @@
 namespace havenlist {
 
 PrunedAccessible::PrunedAccessible(QWidget* widget)
-    : QAccessibleWidget(widget, qobject_cast<QDialog*>(widget) ? QAccessible::Dialog
-                                                                : QAccessible::Client)
+    : QAccessibleWidget(widget,
+                        qobject_cast<QDialog*>(widget) ? QAccessible::Dialog : QAccessible::Client)
 {
 }
 

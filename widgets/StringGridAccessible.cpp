@@ -74,7 +74,7 @@ public:
     QAccessible::Role role() const override
     {
         return orientation_ == Qt::Horizontal && section_ >= 0 ? QAccessible::ColumnHeader
-                                                                : QAccessible::RowHeader;
+                                                               : QAccessible::RowHeader;
     }
 
     QString text(QAccessible::Text kind) const override
@@ -119,8 +119,7 @@ private:
     {
         if (!grid_)
             return nullptr;
-        return orientation_ == Qt::Horizontal ? grid_->horizontalHeader()
-                                              : grid_->verticalHeader();
+        return orientation_ == Qt::Horizontal ? grid_->horizontalHeader() : grid_->verticalHeader();
     }
 
     Qt::Orientation orientation_;
@@ -252,8 +251,8 @@ int StringGridAccessible::childIndexOf(const QModelIndex& index)
 {
     if (!index.isValid())
         return -1;
-    return (index.row() + kHeaderRows) * childrenPerRow(index.model()) + index.column()
-           + kHeaderColumns;
+    return (index.row() + kHeaderRows) * childrenPerRow(index.model()) + index.column() +
+           kHeaderColumns;
 }
 
 void StringGridAccessible::forgetChildren()
@@ -303,8 +302,8 @@ QAccessibleInterface* StringGridAccessible::child(int index) const
         QAccessibleInterface* known = QAccessible::accessibleInterface(*found);
         // A cell follows its entry when rows come or go; it is only reused where it still is.
         const auto* cell = dynamic_cast<const CellAccessible*>(known);
-        if (known && known->isValid()
-            && (!cell || (cell->index().row() == row && cell->index().column() == col)))
+        if (known && known->isValid() &&
+            (!cell || (cell->index().row() == row && cell->index().column() == col)))
             return known;
         if (known)
             QAccessible::deleteAccessibleInterface(*found);

@@ -19,15 +19,11 @@
 
 using havenlist::Confirmation;
 using havenlist::StringGridAccessible;
+using havenlist::test::accessible;
 using havenlist::test::AccessibleEvents;
 using havenlist::test::MainWindowFixture;
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object)
-{
-    return QAccessible::queryAccessibleInterface(object);
-}
 
 void press(QWidget* widget)
 {
@@ -146,7 +142,8 @@ TEST_F(Accessibility, FocusReturnsToTheGridAfterEveryCommandAndBox)
         EXPECT_TRUE(form->WebGrid1->hasFocus());
         const auto focus = events.of(QAccessible::Focus, form->WebGrid1);
         ASSERT_FALSE(focus.empty());
-        EXPECT_EQ(focus.back().child, StringGridAccessible::childIndexOf(form->WebGrid1->currentIndex()));
+        EXPECT_EQ(focus.back().child,
+                  StringGridAccessible::childIndexOf(form->WebGrid1->currentIndex()));
         Modified = false;
     }
 }

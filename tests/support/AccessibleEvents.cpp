@@ -51,13 +51,19 @@ AccessibleEvents::~AccessibleEvents()
         platform->setActive(wasActive_);
 }
 
-std::vector<AccessibleNote> AccessibleEvents::of(QAccessible::Event type, const QObject* object) const
+std::vector<AccessibleNote> AccessibleEvents::of(QAccessible::Event type,
+                                                 const QObject* object) const
 {
     std::vector<AccessibleNote> found;
     for (const AccessibleNote& note : notes)
         if (note.type == type && note.object == object)
             found.push_back(note);
     return found;
+}
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
 }
 
 } // namespace havenlist::test

@@ -33,4 +33,7 @@ private:
     bool wasActive_ = false;
 };
 
+// The interface a screen reader's bridge gets for an object.
+QAccessibleInterface* accessible(QObject* object);
+
 } // namespace havenlist::test

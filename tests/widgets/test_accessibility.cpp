@@ -11,15 +11,11 @@
 
 using havenlist::Panel;
 using havenlist::StringGridAccessible;
+using havenlist::test::accessible;
 using havenlist::test::AccessibleEvents;
 using havenlist::test::StringGridWindow;
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object)
-{
-    return QAccessible::queryAccessibleInterface(object);
-}
 
 QString name(QAccessibleInterface* iface)
 {
@@ -52,7 +48,8 @@ TEST(PanelAccessible, RoleNameAndActionsFollowWhatThePanelIsFor)
         EXPECT_FALSE(iface->state().focusable);
         ASSERT_NE(iface->actionInterface(), nullptr);
         EXPECT_EQ(iface->actionInterface()->actionNames(), c.actions);
-        EXPECT_TRUE(iface->actionInterface()->keyBindingsForAction(QStringLiteral("Press")).isEmpty());
+        EXPECT_TRUE(
+            iface->actionInterface()->keyBindingsForAction(QStringLiteral("Press")).isEmpty());
     }
 }
 
@@ -126,10 +123,14 @@ TEST_F(GridAccessible, TableNamesItsHeadersAndCellsWhereQtsFocusEventsPointTo)
         const char* name;
     };
     const Expected expected[] = {
-        {0, QAccessible::RowHeader, "Title row"},  {1, QAccessible::ColumnHeader, "Web Address"},
-        {2, QAccessible::ColumnHeader, "Remark"},  {3, QAccessible::RowHeader, "Entry 1"},
-        {4, QAccessible::Cell, "one"},             {5, QAccessible::Cell, "one!"},
-        {9, QAccessible::RowHeader, "Entry 3"},    {11, QAccessible::Cell, "three!"},
+        {0, QAccessible::RowHeader, "Title row"},
+        {1, QAccessible::ColumnHeader, "Web Address"},
+        {2, QAccessible::ColumnHeader, "Remark"},
+        {3, QAccessible::RowHeader, "Entry 1"},
+        {4, QAccessible::Cell, "one"},
+        {5, QAccessible::Cell, "one!"},
+        {9, QAccessible::RowHeader, "Entry 3"},
+        {11, QAccessible::Cell, "three!"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.child);
@@ -151,7 +152,8 @@ TEST_F(GridAccessible, TableNamesItsHeadersAndCellsWhereQtsFocusEventsPointTo)
             ASSERT_NE(asCell, nullptr);
             EXPECT_EQ(asCell->rowIndex(), row);
             EXPECT_EQ(asCell->columnIndex(), col);
-            EXPECT_EQ(name(asCell->columnHeaderCells().value(0)), col == 0 ? "Web Address" : "Remark");
+            EXPECT_EQ(name(asCell->columnHeaderCells().value(0)),
+                      col == 0 ? "Web Address" : "Remark");
             EXPECT_EQ(name(asCell->rowHeaderCells().value(0)),
                       QStringLiteral("Entry %1").arg(row + 1));
         }
@@ -209,7 +211,8 @@ TEST_F(GridAccessible, EditorIsNamedAfterItsCellAndReachableThroughIt)
         QTest::keyClick(view, Qt::Key_F2);
         ASSERT_NE(editor(), nullptr);
         QAccessibleInterface* table = accessible(view);
-        QAccessibleInterface* cell = table->child(StringGridAccessible::childIndexOf(indexOf(c.col, c.row)));
+        QAccessibleInterface* cell =
+            table->child(StringGridAccessible::childIndexOf(indexOf(c.col, c.row)));
         ASSERT_EQ(cell->childCount(), 1);
         QAccessibleInterface* edit = cell->child(0);
         ASSERT_NE(edit, nullptr);
