@@ -44,6 +44,7 @@ Panel* makePanel(QWidget* parent, const char* name, const QString& caption, QRec
     panel->setColor(kCellColor);
     panel->setBevelOuter(Panel::Bevel::Raised);
     panel->setBevelInner(Panel::Bevel::Raised);
+    panel->setAccessibleRole(QAccessible::Button);
     return panel;
 }
 
@@ -209,6 +210,7 @@ void TForm1::createBottomBar()
     Panel5->setBevelOuter(Panel::Bevel::Lowered);
     Panel5->setBevelInner(Panel::Bevel::None);
     Panel5->setToolTip(QStringLiteral("Webs"));
+    Panel5->setAccessibleRole(QAccessible::StatusBar);
 
     connect(Panel3, &Panel::mouseDown, this, &TForm1::Panel3MouseDown);
     connect(Panel3, &Panel::mouseUp, this, &TForm1::Panel3MouseUp);
@@ -243,6 +245,8 @@ void TForm1::guarded(const std::function<void()>& command)
         WebFile.reset();
         Dialogs::current().error(this, QStringLiteral("Out of memory"));
     }
+    // Whatever the command showed, the keyboard is back on the collection.
+    WebGrid1->focusCurrentCell();
 }
 
 void TForm1::markChanged()
@@ -268,9 +272,14 @@ void TForm1::showCount()
 void TForm1::describeCount()
 {
     // What a screen reader says of the count indicator, whose colour alone tells of changes.
-    Panel5->setAccessibleName(QStringLiteral("Webs: ") + Panel5->caption());
-    Panel5->setAccessibleDescription(Modified ? QStringLiteral("Unsaved changes")
-                                              : QStringLiteral("Saved"));
+    // Each setting is announced, so only a real change is made.
+    const QString name = QStringLiteral("Webs: ") + Panel5->caption();
+    const QString description =
+        Modified ? QStringLiteral("Unsaved changes") : QStringLiteral("Saved");
+    if (Panel5->accessibleName() != name)
+        Panel5->setAccessibleName(name);
+    if (Panel5->accessibleDescription() != description)
+        Panel5->setAccessibleDescription(description);
 }
 
 void TForm1::showFileName()

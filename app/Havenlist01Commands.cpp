@@ -65,6 +65,8 @@ void TForm1::deleteWeb()
     showCount();
     // Every entry below the current one moves up a row and the last row goes.
     grid.removeRowShifting(grid.selectionTop());
+    // The current cell now holds the next entry; a screen reader reads it out.
+    WebGrid1->announceCurrentCell();
 }
 
 void TForm1::CopyWeb1Click()

@@ -1,5 +1,6 @@
 #include "app/Havenlist02.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Panel.h"
 
 #include <QGuiApplication>
@@ -112,6 +113,7 @@ TForm2::TForm2(QWidget* parent)
     Panel1->setColor(kBackground);
     Panel1->setBevelOuter(Panel::Bevel::Raised);
     Panel1->setBevelInner(Panel::Bevel::Raised);
+    Panel1->setAccessibleRole(QAccessible::Button);
     connect(Panel1, &Panel::mouseDown, this, &TForm2::Panel1MouseDown);
     connect(Panel1, &Panel::mouseUp, this, &TForm2::Panel1MouseUp);
 
@@ -119,6 +121,13 @@ TForm2::TForm2(QWidget* parent)
     Button2 = makeCornerButton(this, "Button2", {298, 196});
     Button3 = makeCornerButton(this, "Button3", {298, 8});
     Button4 = makeCornerButton(this, "Button4", {9, 196});
+
+    // A screen reader reads each name once and skips the corner buttons, which never react.
+    for (QWidget* decoration : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label5),
+                                static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                                static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4)})
+        havenlist::hideFromAccessibility(decoration);
+    setAccessibleDescription(QStringLiteral("Press Enter or Oki Doki to close."));
 }
 
 void TForm2::Panel1MouseDown()

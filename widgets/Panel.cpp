@@ -1,5 +1,7 @@
 #include "widgets/Panel.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +30,7 @@ void drawBevel(QPainter& painter, QRect rect, Panel::Bevel bevel, const QPalette
 
 Panel::Panel(QWidget* parent) : QFrame(parent), color_(palette().color(QPalette::Window))
 {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
 }
@@ -37,10 +40,24 @@ void Panel::setCaption(const QString& caption)
     if (caption_ == caption)
         return;
     caption_ = caption;
-    setAccessibleName(caption);
     update();
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    // With an accessible name of its own, a new caption changes nothing that is read out.
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Panel::setAccessibleRole(QAccessible::Role role)
+{
+    role_ = role;
+}
+
+void Panel::click()
+{
+    const QPoint centre = rect().center();
+    emit mouseDown(Qt::LeftButton, Qt::NoModifier, centre);
+    emit mouseUp(Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 void Panel::setColor(const QColor& color)

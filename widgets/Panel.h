@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QFrame>
 
@@ -27,6 +28,14 @@ public:
     // The bevels a panel button shows while pressed.
     bool isLowered() const { return outer_ == Bevel::Lowered && inner_ == Bevel::Lowered; }
 
+    // What assistive technology takes the panel for: a plain pane (the default), a push button
+    // whose Press action does what a left click does, or a status bar. The accessible name is the
+    // caption unless an accessible name is set.
+    QAccessible::Role accessibleRole() const { return role_; }
+    void setAccessibleRole(QAccessible::Role role);
+    // A left click without the mouse: the press, then the release over the panel.
+    void click();
+
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
@@ -42,6 +51,7 @@ private:
     QColor color_;
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
+    QAccessible::Role role_ = QAccessible::Pane;
 };
 
 } // namespace havenlist

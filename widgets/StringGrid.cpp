@@ -1,8 +1,12 @@
 #include "widgets/StringGrid.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/CellEditorDelegate.h"
+#include "widgets/StringGridAccessible.h"
 #include "widgets/StringGridModel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +24,8 @@ const QColor kCellColour(128, 128, 255);
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent)
 {
+    installAccessibility();
+    setAccessibleName(QStringLiteral("Collection"));
     model_ = new StringGridModel(grid_, this);
     delegate_ = new CellEditorDelegate(this);
     setItemDelegate(delegate_);
@@ -120,6 +126,10 @@ void StringGrid::adoptEditor(QLineEdit* editor, const QModelIndex& index)
 {
     editor_ = editor;
     editIndex_ = index;
+    // Read out as the cell it edits: "Web Address, entry 3".
+    editor->setAccessibleName(StringGridModel::columnTitle(index.column())
+                              + QStringLiteral(", entry ")
+                              + QString::number(model_->gridRow(index.row())));
     connect(editor, &QLineEdit::textEdited, this, &StringGrid::editorTextEdited);
 }
 
@@ -168,6 +178,35 @@ void StringGrid::finishEditing(bool store)
     editIndex_ = QPersistentModelIndex();
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     emit setEditText(col, row, text);
+}
+
+void StringGrid::focusCurrentCell()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == this || (editor_ && focused == editor_))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    // A box of the program's own has just closed and left no window active.
+    if (!QApplication::activeWindow() && window()->isVisible())
+        window()->activateWindow();
+}
+
+void StringGrid::announceCurrentCell()
+{
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(StringGridAccessible::childIndexOf(current));
+    QAccessible::updateAccessibility(&event);
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // Qt tells of the focus on the whole table once this returns; the user is on the current
+    // cell, so that is told last.
+    QMetaObject::invokeMethod(this, &StringGrid::announceCurrentCell, Qt::QueuedConnection);
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event)

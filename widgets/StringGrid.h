@@ -27,6 +27,16 @@ public:
 
     // A cell editor is open.
     bool isEditing() const { return editor_ != nullptr; }
+    // The open cell editor and the cell it edits; null and invalid while none is open.
+    QLineEdit* cellEditor() const { return editor_; }
+    QModelIndex editedIndex() const { return editIndex_; }
+
+    // Gives the keyboard focus back to the grid's current cell, unless the grid or its cell
+    // editor has it already.
+    void focusCurrentCell();
+    // Tells assistive technology that the current cell has the focus, so its content is read
+    // again (after the cells around it changed).
+    void announceCurrentCell();
 
 signals:
     // The edit notification: after every change of the editor's text, and once more when the
@@ -35,6 +45,7 @@ signals:
     void setEditText(int col, int row, const QString& value);
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -45,6 +45,9 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // Row headers are never shown; assistive technology reads them as the entry's number.
+    if (orientation == Qt::Vertical && role == Qt::AccessibleTextRole)
+        return QStringLiteral("Entry ") + QString::number(gridRow(section));
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || grid_.fixedRows() == 0)
         return {};
     return shown(grid_.cell(section, 0));
@@ -69,6 +72,11 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     return true;
+}
+
+QString StringGridModel::columnTitle(int col)
+{
+    return col == kWebColumn ? QStringLiteral("Web Address") : QStringLiteral("Remark");
 }
 
 int StringGridModel::gridRow(int modelRow) const

@@ -29,6 +29,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     int gridRow(int modelRow) const;
+    // The title of a column as the title row shows it: "Web Address" or "Remark".
+    static QString columnTitle(int col);
     // Invalid for the title row while it is fixed.
     QModelIndex indexForCell(int col, int gridRow) const;
     // True between the two halves of a structural change of the grid.
