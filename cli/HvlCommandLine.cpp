@@ -1,6 +1,7 @@
 #include "cli/HvlCommandLine.h"
 
 #include "cli/Commands.h"
+#include "cli/LinksCommand.h"
 #include "cli/Refusal.h"
 #include "collection/Errors.h"
 #include "collection/Grid.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace havenlist::cli {
 namespace {
@@ -80,6 +82,25 @@ int runHvl(int argc, char** argv)
     auto* duplicates = app.add_subcommand("duplicates", "List each web address held by more than one entry, with the entries' numbers.");
     duplicates->add_option("FILE", file, "Collection file")->required();
 
+    LinksOptions linksOptions;
+    auto* links = app.add_subcommand("links", "Check every web address; list the dead and the moved ones.");
+    links->add_option("FILE", file, "Collection file")->required();
+    links->add_option("--jobs", linksOptions.jobs, "Connections at once")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--per-host", linksOptions.perHost, "Connections at once to one host")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--timeout", linksOptions.timeoutSeconds, "Seconds each request may take")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str();
+    links->add_flag("--all", linksOptions.all, "A line for every entry, with ok and skipped");
+    bool fixMovedFlag = false;
+    auto* fixMoved = links->add_flag("--fix-moved", fixMovedFlag, "Save with each moved address replaced by where it went");
+    auto* fixOutput = links->add_option("-o,--output", linksOptions.fixMovedTo, "File to save to with --fix-moved (may be FILE)");
+    fixMoved->needs(fixOutput);
+    fixOutput->needs(fixMoved);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -88,6 +109,7 @@ int runHvl(int argc, char** argv)
     }
 
     const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
+    int status = kSuccess;
     try {
         if (check->parsed())
             checkCommand(file, std::cout);
@@ -107,6 +129,10 @@ int runHvl(int argc, char** argv)
             exportCommand(file, output);
         else if (duplicates->parsed())
             duplicatesCommand(file, std::cout);
+        else if (links->parsed()) {
+            linksOptions.progress = ::isatty(STDERR_FILENO);
+            status = linksCommand(file, linksOptions, std::cout, std::cerr);
+        }
         std::cout.flush();
         if (!std::cout)
             throw IoError::fromErrno(errno ? errno : EIO);
@@ -120,7 +146,7 @@ int runHvl(int argc, char** argv)
         std::cerr << asShownInErrorBox(e.what()) << '\n';
         return kIoFailure;
     }
-    return kSuccess;
+    return status;
 }
 
 } // namespace havenlist::cli
