@@ -137,6 +137,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--hosts", type=int, default=1)
     parser.add_argument("--delay", type=float, default=0.0, help="milliseconds")
+    parser.add_argument("--forever", action="store_true", help="run until killed")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     options = parser.parse_args()
@@ -156,6 +157,8 @@ def main():
         print(secure.server_address[1], flush=True)
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
+    if options.forever:
+        threading.Event().wait()
     # Runs until its standard input closes, so it never outlives whoever started it.
     sys.stdin.read()
 
