@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 namespace havenlist::cli {
 

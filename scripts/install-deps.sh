@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libqt6svg6 desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file
   imagemagick librsvg2-bin dpkg-dev
-  libcurl4-openssl-dev ca-certificates python3 openssl
+  libcurl4-openssl-dev ca-certificates python3 openssl curl
 )
 
 missing=()

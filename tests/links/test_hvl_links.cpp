@@ -1,5 +1,5 @@
+#include "cli/support/CollectionFiles.h"
 #include "cli/support/HvlRun.h"
-#include "collection/CollectionReader.h"
 #include "links/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,9 @@
 #include <vector>
 
 using havenlist::test::ClosedPort;
+using havenlist::test::collectionBytes;
+using havenlist::test::Entries;
+using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::LoopbackServer;
 using havenlist::test::readBytes;
@@ -24,28 +27,6 @@ using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string collectionBytes(const Entries& entries)
-{
-    std::string bytes = "Havenlist v.1.0\r\n" + std::to_string(entries.size()) + "\r\n";
-    for (const auto& [web, remark] : entries)
-        bytes += web + "\r\n" + remark + "\r\n";
-    return bytes;
-}
-
-Entries entriesIn(const std::string& path)
-{
-    havenlist::CollectionReader reader(path);
-    if (!reader.signatureMatches())
-        return {{"wrong signature", path}};
-    const auto loaded = reader.load();
-    Entries out;
-    for (int r = 0; r < loaded.entries.rowCount(); ++r)
-        out.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
-    return out;
-}
 
 class HvlLinks : public testing::Test {
 protected:
@@ -107,17 +88,31 @@ TEST_F(HvlLinks, AllPrintsEveryEntryWithAnAddress)
     EXPECT_EQ(r.err, "Checked 3 addresses: 2 ok, 1 moved, 0 dead\n");
 }
 
-TEST_F(HvlLinks, SummaryGroupsThousands)
+// A collection of real size: 100,000 entries holding 2,000 distinct pages, one dead address
+// held by a hundred entries, and scripts that are passed over.
+TEST_F(HvlLinks, LargeCollectionIsRequestedOnceForEachDistinctAddress)
 {
     Entries entries;
-    for (int i = 0; i < 1200; ++i)
-        entries.emplace_back(url("/page/" + std::to_string(i % 600)), "");
+    std::string expectedOut;
+    for (int i = 1; i <= 100'000; ++i) {
+        if (i % 10 == 9) {
+            entries.emplace_back("javascript:void(" + std::to_string(i) + ")", "");
+        } else if (i % 1000 == 0) {
+            entries.emplace_back(url("/status/404"), "");
+            expectedOut += std::to_string(i) + "\t404\t" + url("/status/404") + "\n";
+        } else {
+            entries.emplace_back(url("/page/" + std::to_string(i % 2000)),
+                                 "remark " + std::to_string(i));
+        }
+    }
     writeBytes(file, collectionBytes(entries));
     const HvlResult r = runHvl({"links", "--jobs", "32", "--per-host", "8", file});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Checked 1,200 addresses: 1,200 ok, 0 moved, 0 dead\n");
-    EXPECT_EQ(server.requests("HEAD", "/page/599"), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expectedOut);
+    EXPECT_EQ(r.err, "Checked 90,000 addresses: 89,900 ok, 0 moved, 100 dead\n");
+    EXPECT_EQ(server.requests("HEAD", "/page/1"), 1);
+    EXPECT_EQ(server.requests("HEAD", "/page/1998"), 1);
+    EXPECT_EQ(server.requests("GET", "/status/404"), 1);
 }
 
 TEST_F(HvlLinks, TimeoutBoundsEachRequest)

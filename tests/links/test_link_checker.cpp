@@ -155,21 +155,33 @@ TEST(LinkChecker, SelfSignedCertificateIsRefusedAsTls)
     EXPECT_EQ(secure.requests("HEAD", "/ok"), 0);
 }
 
-// The server counts the connections open at once to each of its addresses.
-TEST(LinkChecker, KeepsToThePerHostAndTotalLimits)
+// 48 addresses of 150 ms each, grouped by host: one host's addresses waiting must not hold up
+// the next host's.
+std::vector<std::string> groupedByHost(const LoopbackServer& server, int hosts)
 {
-    ServerOptions slow;
-    slow.hosts = 4;
-    slow.delayMs = 150;
-    const LoopbackServer own(slow);
     std::vector<std::string> addresses;
-    // Grouped by host: one host's addresses waiting must not hold up the next host's.
-    for (int host = 1; host <= 4; ++host)
-        for (int i = 0; i < 12; ++i)
-            addresses.push_back(own.url("/page/" + std::to_string(i), host));
+    for (int host = 1; host <= hosts; ++host)
+        for (int i = 0; i < 48 / hosts; ++i)
+            addresses.push_back(server.url("/page/" + std::to_string(i), host));
+    return addresses;
+}
 
+ServerOptions slowHosts(int hosts)
+{
+    ServerOptions options;
+    options.hosts = hosts;
+    options.delayMs = 150;
+    return options;
+}
+
+// The server counts the connections open at once to each of its addresses. Enough jobs for every
+// host's share, so no connection is closed to make room and the count is exact.
+TEST(LinkChecker, KeepsToThePerHostLimit)
+{
+    const LoopbackServer own(slowHosts(4));
+    const auto addresses = groupedByHost(own, 4);
     CheckOptions options;
-    options.jobs = 6;
+    options.jobs = 16;
     options.perHost = 2;
     std::size_t lastDone = 0, total = 0;
     options.progress = [&](std::size_t done, std::size_t of) {
@@ -177,21 +189,31 @@ TEST(LinkChecker, KeepsToThePerHostAndTotalLimits)
         lastDone = done;
         total = of;
     };
-    const auto results = checkLinks(addresses, options);
-    for (const LinkResult& r : results)
+    for (const LinkResult& r : checkLinks(addresses, options))
         EXPECT_EQ(r.status, "ok");
     EXPECT_EQ(lastDone, addresses.size());
     EXPECT_EQ(total, addresses.size());
     for (int host = 1; host <= 4; ++host) {
         const std::string address = "127.0.0." + std::to_string(host);
-        EXPECT_LE(own.mostOpen(address), 2) << address;
-        EXPECT_GE(own.mostOpen(address), 1) << address;
+        // Kept, and used: twelve answers of 150 ms to each host.
+        EXPECT_EQ(own.mostOpen(address), 2) << address;
     }
-    // A connection curl closes to make room is counted until the server sees it go, so the
-    // total is held to account by the requests answered at once.
-    EXPECT_LE(own.mostBusy("all"), 6);
-    // The limits are used, not just kept: 48 answers of 150 ms in six places.
-    EXPECT_GE(own.mostBusy("all"), 5);
+}
+
+// A connection closed to make room is counted until the server sees it go, so the total is
+// held to account by the requests answered at once.
+TEST(LinkChecker, KeepsToTheTotalLimit)
+{
+    const LoopbackServer own(slowHosts(4));
+    CheckOptions options;
+    options.jobs = 3;
+    options.perHost = 4;
+    for (const LinkResult& r : checkLinks(groupedByHost(own, 4), options))
+        EXPECT_EQ(r.status, "ok");
+    EXPECT_LE(own.mostBusy("all"), 3);
+    EXPECT_GE(own.mostBusy("all"), 2);
+    for (int host = 1; host <= 4; ++host)
+        EXPECT_LE(own.mostBusy("127.0.0." + std::to_string(host)), 3);
 }
 
 } // namespace
