@@ -116,6 +116,7 @@ public:
 
 private:
     void startNext();
+    void startFor(HostQueue& queue);
     void start(std::size_t target, bool head);
     void finish(CURL* easy, CURLcode code);
     void settle(std::size_t target, LinkResult result);
@@ -167,14 +168,20 @@ void CheckRun::startNext()
         HostQueue* queue = ready_.front();
         ready_.pop_front();
         queue->inReadyList = false;
-        const std::size_t target = queue->waiting.front();
-        queue->waiting.pop_front();
-        ++queue->underWay;
-        start(target, true);
-        if (!queue->waiting.empty() && queue->underWay < options_.perHost) {
-            queue->inReadyList = true;
-            ready_.push_back(queue);
-        }
+        if (!queue->waiting.empty() && queue->underWay < options_.perHost)
+            startFor(*queue);
+    }
+}
+
+void CheckRun::startFor(HostQueue& queue)
+{
+    const std::size_t target = queue.waiting.front();
+    queue.waiting.pop_front();
+    ++queue.underWay;
+    start(target, true);
+    if (!queue.waiting.empty() && queue.underWay < options_.perHost && !queue.inReadyList) {
+        queue.inReadyList = true;
+        ready_.push_back(&queue);
     }
 }
 
@@ -246,9 +253,15 @@ void CheckRun::settle(std::size_t target, LinkResult result)
     targets_[target].result = std::move(result);
     HostQueue& queue = hosts_[targets_[target].host];
     --queue.underWay;
-    if (!queue.waiting.empty() && !queue.inReadyList) {
-        queue.inReadyList = true;
-        ready_.push_back(&queue);
+    if (!queue.waiting.empty()) {
+        // The host's next address goes at once, over the connection that has just come free:
+        // handing the place to another host would close it to open a new one.
+        if (static_cast<int>(transfers_.size()) < options_.jobs) {
+            startFor(queue);
+        } else if (!queue.inReadyList) {
+            queue.inReadyList = true;
+            ready_.push_back(&queue);
+        }
     }
     ++done_;
     if (options_.progress)

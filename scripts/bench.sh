@@ -72,51 +72,9 @@ add_row "Peak memory, 1,000,000 open (baseline: empty + file + 100 B/entry)" \
   "$( [ "$full_kb" -le "$allowed_kb" ] && echo yes || echo NO)"
 echo "peak memory: empty $empty_kb KiB, open $full_kb KiB, file $file_bytes bytes" >>"$log"
 
-# The link check: 2,000 addresses spread over 50 loopback hosts (127.0.0.1 to 127.0.0.50, one
-# server), every answer delayed 100 ms. With 32 connections at once, 2 to a host, the ideal is
-# 2,000 x 0.1 s / 32 = 6.25 s; the measured baseline is curl itself fetching the same addresses,
-# 32 at once. Nothing leaves the loopback interface.
+# The link check, on loopback hosts only (bench/links_bench.sh prints its own rows).
 echo "hvl links ..." >&2
-links_file=$build/data/links-2000.hvl
-links_port_file=$(mktemp)
-/usr/bin/python3 "$root/tests/links/support/loopback_server.py" --hosts 50 --delay 100 --forever \
-  >"$links_port_file" </dev/null &
-links_server=$!
-until [ -s "$links_port_file" ]; do sleep 0.05; done
-links_port=$(head -1 "$links_port_file")
-links_urls=$(mktemp)
-for i in $(seq 0 1999); do
-  echo "http://127.0.0.$((i % 50 + 1)):$links_port/page/$i"
-done >"$links_urls"
-links_curl_config=$(mktemp)
-sed 's/^/url = /' "$links_urls" >"$links_curl_config"
-{
-  printf 'Havenlist v.1.0\r\n2000\r\n'
-  sed 's/$/\r\npage\r/' "$links_urls"
-} >"$links_file"
-links_summary=$(no_proxy='*' "$bin/hvl" links --jobs 32 --per-host 2 "$links_file" 2>&1 >/dev/null || true)
-echo "hvl links: $links_summary" >>"$log"
-links_ms() { # wall time of the command in ms, median of 3 runs
-  local t0 t1
-  for _ in 1 2 3; do
-    t0=$(now_ns)
-    no_proxy='*' "$@" >/dev/null 2>&1 || true
-    t1=$(now_ns)
-    echo $(((t1 - t0) / 1000))
-  done | median | awk '{ printf "%.1f", $1 / 1000 }'
-}
-if [ "$links_summary" = "Checked 2,000 addresses: 2,000 ok, 0 moved, 0 dead" ]; then
-  ours=$(links_ms "$bin/hvl" links --jobs 32 --per-host 2 "$links_file")
-  floor=$(links_ms curl -q --noproxy '*' --silent --head --parallel --parallel-max 32 \
-    --config "$links_curl_config")
-  ratio_row "hvl links, 2,000 on 50 hosts, 100 ms each, vs the ideal 6.25 s" "$ours" 6250 2
-  ratio_row "hvl links, the same, vs curl --parallel-max 32" "$ours" "$floor" 2
-else
-  add_row "hvl links, 2,000 on 50 hosts, 100 ms each, vs the ideal 6.25 s" "failed" "6250 ms" "-" \
-    "<= 2x" "NO"
-fi
-kill "$links_server" 2>/dev/null || true
-rm -f "$links_port_file" "$links_urls" "$links_curl_config"
+run_bench "$root/bench/links_bench.sh" "$bin/hvl" "$build/data"
 
 echo "start-up under Xvfb ..." >&2
 # Xvfb picks a free display number itself and writes it to the file.
