@@ -8,6 +8,18 @@
 #include <sys/stat.h>
 
 namespace havenlist::cli {
+namespace {
+
+// Whether `output` names the file `file` names, so that saving there changes the file read.
+bool sameFile(const std::string& file, const std::string& output)
+{
+    struct stat a{}, b{};
+    return output.empty()
+        || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev
+            && a.st_ino == b.st_ino);
+}
+
+} // namespace
 
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
                       const std::function<void(OpenedCollection&)>& change)
@@ -28,6 +40,18 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
     refuseOversized(file, collection);
     SafeSaveFile out(file, held);
     writeCollection(out, collection.grid, collection.webCount);
+}
+
+void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,
+                        const std::function<void(OpenedCollection&)>& change)
+{
+    if (sameFile(file, output)) {
+        updateCollection(file, wait, MissingFile::Refuse, change);
+        return;
+    }
+    OpenedCollection c = openCollection(file, wait);
+    change(c);
+    saveCollection(output, wait, c);
 }
 
 } // namespace havenlist::cli

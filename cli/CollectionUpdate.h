@@ -25,4 +25,10 @@ enum class MissingFile {
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
                       const std::function<void(OpenedCollection&)>& change);
 
+// Reads the collection file, lets `change` change it, and saves the result as `output`. When
+// `output` is empty or names the file read, this is updateCollection, the lock held throughout;
+// otherwise the file is read, then `output` written, each under its own lock.
+void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,
+                        const std::function<void(OpenedCollection&)>& change);
+
 } // namespace havenlist::cli

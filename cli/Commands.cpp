@@ -22,15 +22,6 @@ bool isNewCollection(const OpenedCollection& c)
         && c.grid.cell(kRemarkColumn, 1).empty();
 }
 
-// Whether `output` names the file `file` names, so that saving there changes the file read.
-bool sameFile(const std::string& file, const std::string& output)
-{
-    struct stat a{}, b{};
-    return output.empty()
-        || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev
-            && a.st_ino == b.st_ino);
-}
-
 } // namespace
 
 void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out)
@@ -50,14 +41,8 @@ void listCommand(const std::string& file, const LockWait& wait, int copies, std:
 void sortCommand(const std::string& file, const LockWait& wait, int column,
                  const std::string& output)
 {
-    auto sort = [column](OpenedCollection& c) { sortShowingProgress(c.grid, column); };
-    if (sameFile(file, output)) {
-        updateCollection(file, wait, MissingFile::Refuse, sort);
-        return;
-    }
-    OpenedCollection c = openCollection(file, wait);
-    sort(c);
-    saveCollection(output, wait, c);
+    updateCollectionTo(file, output, wait,
+                       [column](OpenedCollection& c) { sortShowingProgress(c.grid, column); });
 }
 
 void findCommand(const std::string& file, const LockWait& wait, int column, const std::string& text,
@@ -75,11 +60,7 @@ void findCommand(const std::string& file, const LockWait& wait, int column, cons
 
 void copyCommand(const std::string& file, const LockWait& wait, const std::string& output)
 {
-    if (sameFile(file, output)) {
-        updateCollection(file, wait, MissingFile::Refuse, [](OpenedCollection&) {});
-        return;
-    }
-    saveCollection(output, wait, openCollection(file, wait));
+    updateCollectionTo(file, output, wait, [](OpenedCollection&) {});
 }
 
 void addCommand(const std::string& file, const LockWait& wait, const std::string& web,

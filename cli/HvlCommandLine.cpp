@@ -1,6 +1,7 @@
 #include "cli/HvlCommandLine.h"
 
 #include "cli/Commands.h"
+#include "cli/LinksCommand.h"
 #include "cli/Refusal.h"
 #include "collection/Errors.h"
 #include "collection/Grid.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace havenlist::cli {
 namespace {
@@ -128,6 +130,25 @@ int runHvl(int argc, char** argv)
     auto* duplicates = app.add_subcommand("duplicates", "List each web address held by more than one entry, with the entries' numbers.");
     duplicates->add_option("FILE", file, "Collection file")->required();
 
+    LinksOptions linksOptions;
+    auto* links = app.add_subcommand("links", "Check every web address; list the dead and the moved ones.");
+    links->add_option("FILE", file, "Collection file")->required();
+    links->add_option("--jobs", linksOptions.jobs, "Connections at once")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--per-host", linksOptions.perHost, "Connections at once to one host")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--timeout", linksOptions.timeoutSeconds, "Seconds each request may take")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str();
+    links->add_flag("--all", linksOptions.all, "A line for every entry, with ok and skipped");
+    bool fixMovedFlag = false;
+    auto* fixMoved = links->add_flag("--fix-moved", fixMovedFlag, "Save with each moved address replaced by where it went");
+    auto* fixOutput = links->add_option("-o,--output", linksOptions.fixMovedTo, "File to save to with --fix-moved (may be FILE)");
+    fixMoved->needs(fixOutput);
+    fixOutput->needs(fixMoved);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -157,6 +178,7 @@ int runHvl(int argc, char** argv)
     }
 
     const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
+    int status = kSuccess;
     try {
         if (check->parsed())
             checkCommand(file, wait, std::cout);
@@ -176,6 +198,10 @@ int runHvl(int argc, char** argv)
             exportCommand(file, wait, output);
         else if (duplicates->parsed())
             duplicatesCommand(file, wait, std::cout);
+        else if (links->parsed()) {
+            linksOptions.progress = ::isatty(STDERR_FILENO);
+            status = linksCommand(file, wait, linksOptions, std::cout, std::cerr);
+        }
         // What was printed must have reached its place: a full disk or a closed pipe is an
         // I/O error, not a success.
         errno = 0;
@@ -195,7 +221,7 @@ int runHvl(int argc, char** argv)
         std::cerr << asShownInErrorBox(e.what()) << '\n';
         return kIoFailure;
     }
-    return kSuccess;
+    return status;
 }
 
 } // namespace havenlist::cli

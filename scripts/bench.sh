@@ -57,6 +57,10 @@ else
   failed_row "$figure" "<= 1x" "memory_probe failed or reported nothing"
 fi
 
+# The link check, on loopback hosts only (bench/links_bench.sh prints its own rows).
+echo "hvl links ..." >&2
+run_bench "$root/bench/links_bench.sh" "$bin/hvl" "$build/data"
+
 echo "start-up under Xvfb ..." >&2
 # Xvfb picks a free display number itself and writes it to the file. Its root is black (-br), so
 # that a window not painted yet shows one colour.

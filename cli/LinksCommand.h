@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <unordered_map>
+
+namespace havenlist {
+class Grid;
+struct LockWait;
+}
+
+namespace havenlist::cli {
+
+struct LinksOptions {
+    int jobs = 16;
+    int perHost = 2;
+    double timeoutSeconds = 10;
+    bool all = false;       // a line for every entry, the fine and the skipped too
+    std::string fixMovedTo; // when set, save with each moved address replaced
+    bool progress = false;  // draw the progress line on `err`
+};
+
+// Checks the web address of every entry: a line on `out` for each entry that is not fine (every
+// entry with `all`), the summary on `err`. Returns 1 when an address is dead, otherwise 0.
+int linksCommand(const std::string& file, const LockWait& wait, const LinksOptions& options,
+                 std::ostream& out, std::ostream& err);
+
+// Replaces each web address of entries 1..webCount that is a key of `moved` by its value;
+// returns how many entries changed.
+int replaceMovedAddresses(Grid& grid, int webCount,
+                          const std::unordered_map<std::string, std::string>& moved);
+
+} // namespace havenlist::cli
