@@ -1,7 +1,5 @@
 #include "cli/Commands.h"
 
-#include "cli/BookmarkExport.h"
-#include "cli/BookmarkImport.h"
 #include "cli/Duplicates.h"
 #include "cli/OpenedCollection.h"
 #include "cli/Refusal.h"
@@ -14,12 +12,6 @@ namespace havenlist::cli {
 namespace {
 
 constexpr int kFileNotFound = 2;
-
-bool isNewCollection(const OpenedCollection& c)
-{
-    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
-        && c.grid.cell(kRemarkColumn, 1).empty();
-}
 
 } // namespace
 
@@ -88,27 +80,6 @@ void duplicatesCommand(const std::string& file, std::ostream& out)
             out << (i ? " " : "") << d.entries[i];
         out << '\n';
     }
-}
-
-void importCommand(const std::string& bookmarks, const std::string& output)
-{
-    const auto links = readBookmarkFile(bookmarks);
-    OpenedCollection c;
-    if (!links.empty()) {
-        c.webCount = static_cast<int>(links.size());
-        c.grid.setRowCount(c.webCount + 1);
-        for (int i = 0; i < c.webCount; ++i) {
-            c.grid.setCell(kWebColumn, i + 1, links[i].address);
-            c.grid.setCell(kRemarkColumn, i + 1, links[i].title);
-        }
-    }
-    saveCollection(output, c);
-}
-
-void exportCommand(const std::string& file, const std::string& output)
-{
-    const OpenedCollection c = openCollection(file);
-    writeBookmarkFile(output, c.grid, c.webCount);
 }
 
 } // namespace havenlist::cli

@@ -23,9 +23,5 @@ void copyCommand(const std::string& file, const std::string& output);
 void addCommand(const std::string& file, const std::string& web, const std::string& remark);
 // Prints each web address held by more than one entry, a tab, and the numbers of those entries.
 void duplicatesCommand(const std::string& file, std::ostream& out);
-// Reads a browser's bookmark file into a new collection saved as `output`.
-void importCommand(const std::string& bookmarks, const std::string& output);
-// Writes the collection as a bookmark file that browsers import.
-void exportCommand(const std::string& file, const std::string& output);
 
 } // namespace havenlist::cli

@@ -18,6 +18,12 @@ OpenedCollection openCollection(const std::string& path)
     return opened;
 }
 
+bool isNewCollection(const OpenedCollection& c)
+{
+    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
+        && c.grid.cell(kRemarkColumn, 1).empty();
+}
+
 void saveCollection(const std::string& path, const OpenedCollection& collection)
 {
     writeCollection(path, collection.grid, collection.webCount);

@@ -17,6 +17,8 @@ inline constexpr const char* kWrongSignatureText = "Incorrect File Version !";
 // Opens the file as the Open command does; a wrong signature is a Refusal, a file failure an
 // IoError.
 OpenedCollection openCollection(const std::string& path);
+// A collection as New leaves it: one entry, both cells empty.
+bool isNewCollection(const OpenedCollection& collection);
 // Saves as Save and Save As do.
 void saveCollection(const std::string& path, const OpenedCollection& collection);
 

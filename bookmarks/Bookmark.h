@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace havenlist::bookmarks {
+
+// One link of a bookmark file: its address, its title and the folder it sits in (an index into
+// BookmarkList::folders). Texts are UTF-8.
+struct Bookmark {
+    std::string address;
+    std::string title;
+    std::size_t folder = 0;
+};
+
+// Every link of one source in the source's own order, folders flattened.
+struct BookmarkList {
+    std::vector<Bookmark> links;
+    // The folder tree: index 0 is the top level. A folder keeps only its own name, so that a
+    // file nested ten thousand folders deep costs no more than a flat one.
+    struct Folder {
+        std::size_t parent = 0;
+        std::string name;
+    };
+    std::vector<Folder> folders{Folder{}};
+    // Saved searches ("place:" queries) of Firefox, which are no addresses and are left out.
+    std::size_t savedSearches = 0;
+
+    // The folder's names from the top down, joined by '/'; empty at the top level.
+    std::string folderPath(std::size_t folder) const;
+};
+
+// What every reader shares: the stack of open folders and the rules a link's texts follow
+// before they reach a collection.
+class BookmarkCollector {
+public:
+    explicit BookmarkCollector(BookmarkList& list) : list_(list) {}
+
+    // Enters a folder inside the current one; an empty name adds nothing to the path.
+    void openFolder(std::string_view name);
+    // Leaves the current folder; at the top level it does nothing.
+    void closeFolder();
+    std::size_t depth() const { return stack_.size(); }
+
+    // Adds a link in the current folder (or in `folder`, a path index already made).
+    void add(std::string_view address, std::string_view title);
+    void addIn(std::size_t folder, std::string_view address, std::string_view title);
+    // A new folder below `parent`; an empty name is the parent itself.
+    std::size_t folderIn(std::size_t parent, std::string_view name);
+    std::size_t currentFolder() const { return stack_.empty() ? 0 : stack_.back(); }
+
+private:
+    BookmarkList& list_;
+    std::vector<std::size_t> stack_;
+};
+
+// A collection cell cannot carry CR or SUB: both become blanks.
+void replaceUncarriedBytes(std::string& text);
+// Firefox's saved searches, which are not addresses.
+bool isSavedSearch(std::string_view address);
+
+} // namespace havenlist::bookmarks
