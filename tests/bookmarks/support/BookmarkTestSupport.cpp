@@ -1,0 +1,82 @@
+#include "BookmarkTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace havenlist::test {
+
+std::ostream& operator<<(std::ostream& out, const Link& link)
+{
+    return out << "{" << link.address << " | " << link.title << " | " << link.folder << "}";
+}
+
+Links linksOf(const bookmarks::BookmarkList& list)
+{
+    Links out;
+    out.reserve(list.links.size());
+    for (const bookmarks::Bookmark& b : list.links)
+        out.push_back({b.address, b.title, list.folderPath(b.folder)});
+    return out;
+}
+
+std::string fixture(const std::string& name)
+{
+    return readAll(std::string(HAVENLIST_TEST_DATA) + "/" + name);
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "hvl-bookmarks-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string generatedHtml(int links, int perFolder)
+{
+    std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                       "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n\n<DL><p>\n";
+    for (int i = 0; i < links; ++i) {
+        if (i % perFolder == 0) {
+            if (i > 0)
+                html += "    </DL><p>\n";
+            html += "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder " + std::to_string(i / perFolder)
+                + "</H3>\n    <DL><p>\n";
+        }
+        const std::string n = std::to_string(i);
+        html += "        <DT><A HREF=\"https://site" + n + ".example.com/page/" + n
+            + "\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Page " + n + "</A>\n";
+    }
+    if (links > 0)
+        html += "    </DL><p>\n";
+    html += "</DL>\n";
+    return html;
+}
+
+} // namespace havenlist::test
