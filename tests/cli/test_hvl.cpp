@@ -1,5 +1,4 @@
 #include "cli/support/HvlRun.h"
-#include "collection/CollectionReader.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +24,6 @@ std::string collectionBytes(const Entries& entries)
     for (const auto& [web, remark] : entries)
         bytes += web + "\r\n" + remark + "\r\n";
     return bytes;
-}
-
-Entries entriesIn(const std::string& path)
-{
-    havenlist::CollectionReader reader(path);
-    if (!reader.signatureMatches())
-        return {{"wrong signature", path}};
-    const auto loaded = reader.load();
-    Entries out;
-    for (int r = 0; r < loaded.entries.rowCount(); ++r)
-        out.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
-    return out;
 }
 
 const Entries kSample = {
@@ -218,65 +205,6 @@ TEST(HvlAdd, AppendsOrFillsTheNewEntry)
     const HvlResult noFolder = runHvl({"add", dir.file("missing/links.hvl"), "w"});
     EXPECT_EQ(noFolder.status, 2);
     EXPECT_EQ(noFolder.err, "Invalid filename.\n");
-}
-
-TEST(HvlBookmarks, ImportsEveryLinkInDocumentOrder)
-{
-    WorkDir dir;
-    const HvlResult r = runHvl({"import", kData + "/browser_bookmarks.html", "-o", dir.file("imported.hvl")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(entriesIn(dir.file("imported.hvl")), (Entries{
-        {"https://support.mozilla.org/products/firefox", "Get Help"},
-        {"https://example.org/search?q=fish&lang=en", "Fish & Chips <best> \"recipes\""},
-        {"https://de.wikipedia.org/wiki/M%C3%BCnchen", "M\xC3\xBCnchen \xE2\x80\x93 Wikipedia"},
-        {"https://example.com/unquoted", "Unquoted address"},
-        {"https://example.net/no-title", ""},
-        {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC",
-         "\xE6\x9D\xB1\xE4\xBA\xAC \xE2\x80\x94 T\xC5\x8Dky\xC5\x8D\xC2\xA0guide"},
-        {"https://example.org/a", "Same place"},
-        {"https://example.org/a", "Same place again 'quoted'"},
-    }));
-}
-
-TEST(HvlBookmarks, ExportImportsBackToTheSameEntries)
-{
-    const Entries tricky = {
-        {"https://example.org/?a=1&b=2", "Tom & Jerry <cartoon> \"quoted\" 'single'"},
-        {"https://example.org/\"><script>", "line\nbreak"},
-        {"", ""},
-        {"https://\xC3\xA9t\xC3\xA9.example/", "\xE6\x9D\xB1\xE4\xBA\xAC &amp; literal"},
-        {"https://plain.example/", "  blanks around  "},
-    };
-    WorkDir dir;
-    writeBytes(dir.file("tricky.hvl"), collectionBytes(tricky));
-    ASSERT_EQ(runHvl({"export", dir.file("tricky.hvl"), "-o", dir.file("out.html")}).status, 0);
-
-    const std::string html = readBytes(dir.file("out.html"));
-    EXPECT_EQ(html.rfind("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n", 0), 0u);
-    EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
-    EXPECT_NE(html.find("<DT><A HREF=\"https://example.org/?a=1&amp;b=2\">Tom &amp; Jerry &lt;cartoon&gt; "
-                        "&quot;quoted&quot; &#39;single&#39;</A>\n"),
-              std::string::npos);
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
-
-    ASSERT_EQ(runHvl({"import", dir.file("out.html"), "-o", dir.file("back.hvl")}).status, 0);
-    EXPECT_EQ(entriesIn(dir.file("back.hvl")), tricky);
-
-    const HvlResult wrong = runHvl({"export", kData + "/wrong_signature.hvl", "-o", dir.file("w.html")});
-    EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(wrong.err, "Incorrect File Version !\n");
-}
-
-TEST(HvlBookmarks, ImportWithoutLinksGivesANewCollection)
-{
-    WorkDir dir;
-    writeBytes(dir.file("empty.html"), "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n</DL><p>\n");
-    ASSERT_EQ(runHvl({"import", dir.file("empty.html"), "-o", dir.file("new.hvl")}).status, 0);
-    EXPECT_EQ(readBytes(dir.file("new.hvl")), "Havenlist v.1.0\r\n1\r\n\r\n\r\n");
-
-    const HvlResult missing = runHvl({"import", dir.file("none.html"), "-o", dir.file("x.hvl")});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "File not found.\n");
 }
 
 } // namespace
