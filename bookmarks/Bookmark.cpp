@@ -49,12 +49,15 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
         ++list_.savedSearches;
         return;
     }
-    Bookmark& b = list_.links.emplace_back();
-    b.address.assign(address);
-    b.title.assign(title);
-    b.folder = folder;
-    replaceUncarriedBytes(b.address);
-    replaceUncarriedBytes(b.title);
+    auto carried = [](std::string_view text, std::string& room) {
+        if (text.find_first_of("\r\x1a") == std::string_view::npos)
+            return text;
+        room.assign(text);
+        replaceUncarriedBytes(room);
+        return std::string_view(room);
+    };
+    list_.links.appendRow(carried(address, address_), carried(title, title_));
+    list_.folderOf.push_back(folder);
 }
 
 void replaceUncarriedBytes(std::string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/CellTable.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -7,17 +9,12 @@
 
 namespace havenlist::bookmarks {
 
-// One link of a bookmark file: its address, its title and the folder it sits in (an index into
-// BookmarkList::folders). Texts are UTF-8.
-struct Bookmark {
-    std::string address;
-    std::string title;
-    std::size_t folder = 0;
-};
-
-// Every link of one source in the source's own order, folders flattened.
+// Every link of one source in the source's own order, folders flattened. The texts (UTF-8) lie
+// in a cell table as a collection holds them, column 0 the address and column 1 the title, so
+// that a million links cost one store and can become a collection's entries without a copy.
 struct BookmarkList {
-    std::vector<Bookmark> links;
+    CellTable links;
+    std::vector<std::size_t> folderOf; // each link's folder, an index into `folders`
     // The folder tree: index 0 is the top level. A folder keeps only its own name, so that a
     // file nested ten thousand folders deep costs no more than a flat one.
     struct Folder {
@@ -28,6 +25,11 @@ struct BookmarkList {
     // Saved searches ("place:" queries) of Firefox, which are no addresses and are left out.
     std::size_t savedSearches = 0;
 
+    std::size_t size() const { return folderOf.size(); }
+    bool empty() const { return folderOf.empty(); }
+    std::string_view address(std::size_t i) const { return links.cell(0, static_cast<int>(i)); }
+    std::string_view title(std::size_t i) const { return links.cell(1, static_cast<int>(i)); }
+    std::size_t folder(std::size_t i) const { return folderOf[i]; }
     // The folder's names from the top down, joined by '/'; empty at the top level.
     std::string folderPath(std::size_t folder) const;
 };
@@ -54,6 +56,7 @@ public:
 private:
     BookmarkList& list_;
     std::vector<std::size_t> stack_;
+    std::string address_, title_; // room for texts that need their bytes replaced
 };
 
 // A collection cell cannot carry CR or SUB: both become blanks.

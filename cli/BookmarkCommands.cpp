@@ -56,32 +56,37 @@ BookmarkList readSource(const std::string& path)
     } catch (const bookmarks::DamagedBookmarkFile& e) {
         throw Refusal("Cannot read " + path + " to its end (" + e.what() + "); nothing imported");
     }
-    if (list.links.empty())
+    if (list.empty())
         throw Refusal("No links in " + path);
     return list;
 }
 
-// The remark a link gets: its title, or with --folders "Folder/Sub: Title".
+// The remark a link gets: its title, or with --folders "Folder/Sub: Title". Valid until the
+// next call.
 class Remarks {
 public:
     explicit Remarks(bool folders) : folders_(folders) {}
-    std::string operator()(const BookmarkList& list, const bookmarks::Bookmark& link)
+    std::string_view operator()(const BookmarkList& list, std::size_t i)
     {
-        if (!folders_ || link.folder == 0)
-            return link.title;
-        if (&list != list_ || link.folder != folder_) {
+        const std::size_t folder = list.folder(i);
+        if (!folders_ || folder == 0)
+            return list.title(i);
+        if (&list != list_ || folder != folder_) {
             list_ = &list;
-            folder_ = link.folder;
-            path_ = list.folderPath(link.folder);
+            folder_ = folder;
+            path_ = list.folderPath(folder);
         }
-        return path_ + ": " + link.title;
+        remark_ = path_;
+        remark_ += ": ";
+        remark_ += list.title(i);
+        return remark_;
     }
 
 private:
     bool folders_;
     const BookmarkList* list_ = nullptr;
     std::size_t folder_ = 0;
-    std::string path_;
+    std::string path_, remark_;
 };
 
 std::string savedSearchNote(const std::vector<BookmarkList>& lists)
@@ -112,16 +117,17 @@ void importInto(const ImportRequest& request, const std::vector<BookmarkList>& l
 {
     std::size_t added = 0, present = 0;
     changeCollection(request.into, [&](OpenedCollection& c) {
-        std::unordered_set<std::string> held;
+        // Views: nothing changes the grid or the lists until the set is done with.
+        std::unordered_set<std::string_view> held;
         const bool fresh = isNewCollection(c);
         if (!fresh)
             for (int row = 1; row <= c.webCount; ++row)
                 held.emplace(c.grid.cell(kWebColumn, row));
-        std::vector<std::pair<const BookmarkList*, const bookmarks::Bookmark*>> adding;
+        std::vector<std::pair<const BookmarkList*, std::size_t>> adding;
         for (const BookmarkList& list : lists)
-            for (const bookmarks::Bookmark& link : list.links) {
-                if (held.insert(link.address).second)
-                    adding.emplace_back(&list, &link);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (held.emplace(list.address(i)).second)
+                    adding.emplace_back(&list, i);
                 else
                     ++present;
             }
@@ -134,9 +140,9 @@ void importInto(const ImportRequest& request, const std::vector<BookmarkList>& l
         c.grid.setRowCount(c.webCount + 1);
         Remarks remark(request.folders);
         int row = first;
-        for (const auto& [list, link] : adding) {
-            c.grid.setCell(kWebColumn, row, link->address);
-            c.grid.setCell(kRemarkColumn, row, remark(*list, *link));
+        for (const auto& [list, i] : adding) {
+            c.grid.setCell(kWebColumn, row, list->address(i));
+            c.grid.setCell(kRemarkColumn, row, remark(*list, i));
             ++row;
         }
     });
@@ -158,13 +164,16 @@ void importCommand(const ImportRequest& request, std::ostream& err)
         return;
     }
     CellTable entries;
-    Remarks remark(request.folders);
-    std::size_t links = 0;
-    for (const BookmarkList& list : lists)
-        for (const bookmarks::Bookmark& link : list.links) {
-            entries.appendRow(link.address, remark(list, link));
-            ++links;
-        }
+    if (lists.size() == 1 && !request.folders) {
+        // The reader's table holds the entries already.
+        entries = std::move(lists.front().links);
+    } else {
+        Remarks remark(request.folders);
+        for (const BookmarkList& list : lists)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                entries.appendRow(list.address(i), remark(list, i));
+    }
+    const std::size_t links = static_cast<std::size_t>(entries.rowCount());
     OpenedCollection c;
     c.webCount = entries.rowCount();
     c.grid.replaceEntryRows(std::move(entries));

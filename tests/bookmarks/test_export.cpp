@@ -90,12 +90,12 @@ TEST_P(ExportRoundTrip, ReadsBackAHundredThousandEntriesAsTheRulesSay)
     EXPECT_TRUE(isUtf8(readAll(path)));
 
     const auto list = readBookmarkSource(path);
-    ASSERT_EQ(list.links.size(), static_cast<std::size_t>(kEntries));
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kEntries));
     for (int i = 0; i < kEntries; ++i) {
         const auto [web, remark] = entry(i);
-        const auto& link = list.links[static_cast<std::size_t>(i)];
-        ASSERT_EQ(link.address, exportedText(web)) << i;
-        ASSERT_EQ(link.title, exportedText(remark)) << i;
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_EQ(list.address(k), exportedText(web)) << i;
+        ASSERT_EQ(list.title(k), exportedText(remark)) << i;
     }
 }
 

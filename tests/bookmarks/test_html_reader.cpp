@@ -94,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Families, BrowserExport, testing::Values(
 TEST(HtmlReader, ReadsAHundredThousandLinksInFoldersInOrder)
 {
     const auto list = readNetscapeHtml(generatedHtml(100'000, 1'000));
-    ASSERT_EQ(list.links.size(), 100'000u);
+    ASSERT_EQ(list.size(), 100'000u);
     for (int i = 0; i < 100'000; ++i) {
-        const auto& link = list.links[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
         const std::string n = std::to_string(i);
-        ASSERT_EQ(link.address, "https://site" + n + ".example.com/page/" + n);
-        ASSERT_EQ(link.title, "Page " + n);
-        ASSERT_EQ(list.folderPath(link.folder), "Folder " + std::to_string(i / 1'000));
+        ASSERT_EQ(list.address(k), "https://site" + n + ".example.com/page/" + n);
+        ASSERT_EQ(list.title(k), "Page " + n);
+        ASSERT_EQ(list.folderPath(list.folder(k)), "Folder " + std::to_string(i / 1'000));
     }
 }
 
@@ -116,12 +116,12 @@ TEST(HtmlReader, ReadsALinkTenThousandFoldersDeep)
     html += "<DT><A HREF=\"https://top.example/\">Top</A>\n</DL><p>\n";
 
     const auto list = readNetscapeHtml(html);
-    ASSERT_EQ(list.links.size(), 2u);
-    EXPECT_EQ(list.links[0].address, "https://deep.example/");
-    const std::string path = list.folderPath(list.links[0].folder);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.address(0), "https://deep.example/");
+    const std::string path = list.folderPath(list.folder(0));
     EXPECT_EQ(path.size(), kDepth * 2u - 1);
-    EXPECT_EQ(list.links[1].address, "https://top.example/");
-    EXPECT_EQ(list.folderPath(list.links[1].folder), "");
+    EXPECT_EQ(list.address(1), "https://top.example/");
+    EXPECT_EQ(list.folderPath(list.folder(1)), "");
 }
 
 // A thousand links in one folder, the shape that once lost three quarters of them.
@@ -133,8 +133,8 @@ TEST(HtmlReader, KeepsEveryLinkOfOneLargeFolderWhateverTheLineEnds)
         for (const char c : lf)
             html += c == '\n' ? std::string(end) : std::string(1, c);
         const auto list = readNetscapeHtml(html);
-        ASSERT_EQ(list.links.size(), 1'000u) << testing::PrintToString(end);
-        EXPECT_EQ(list.links.back().title, "Page 999");
+        ASSERT_EQ(list.size(), 1'000u) << testing::PrintToString(end);
+        EXPECT_EQ(list.title(list.size() - 1), "Page 999");
     }
 }
 
@@ -155,8 +155,8 @@ class HtmlText : public testing::TestWithParam<TextCase> {};
 TEST_P(HtmlText, DecodesTitles)
 {
     const auto list = readNetscapeHtml(GetParam().bytes);
-    ASSERT_EQ(list.links.size(), 1u);
-    EXPECT_EQ(list.links[0].title, GetParam().title);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.title(0), GetParam().title);
 }
 
 const std::string kCharset1251 = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\n";

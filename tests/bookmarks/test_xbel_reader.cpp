@@ -65,8 +65,8 @@ TEST(Xbel, ReadsAnyFolderDepth)
         xbel += "</folder>\n";
     xbel += "</xbel>\n";
     const auto list = readXbel(xbel);
-    ASSERT_EQ(list.links.size(), 1u);
-    EXPECT_EQ(list.folderPath(list.links[0].folder).size(), 10'000u * 2 - 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.folderPath(list.folder(0)).size(), 10'000u * 2 - 1);
 }
 
 TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)

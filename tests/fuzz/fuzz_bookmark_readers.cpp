@@ -39,9 +39,7 @@ void checkText(const std::string& text)
 template <typename Write, typename Read>
 void roundTrip(const BookmarkList& list, Write write, Read read, const char* what)
 {
-    havenlist::CellTable table;
-    for (const Bookmark& b : list.links)
-        table.appendRow(b.address, b.title);
+    havenlist::CellTable table = list.links;
     havenlist::MemoryGrid grid;
     const int count = table.rowCount();
     grid.replaceEntryRows(std::move(table));
@@ -55,27 +53,27 @@ void roundTrip(const BookmarkList& list, Write write, Read read, const char* wha
         fail("an exported file could not be read back");
     }
     std::size_t k = 0;
-    for (const Bookmark& b : list.links) {
-        if (b.address.empty())
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list.address(i).empty())
             continue;
-        if (k >= back.links.size())
+        if (k >= back.size())
             fail("an exported file read back with fewer links");
-        if (back.links[k].address != exportedText(b.address) || back.links[k].title != exportedText(b.title)) {
+        if (back.address(k) != exportedText(list.address(i)) || back.title(k) != exportedText(list.title(i))) {
             std::fprintf(stderr, "%s: link %zu differs\n", what, k);
             fail("an exported link read back differently");
         }
         ++k;
     }
-    if (k != back.links.size())
+    if (k != back.size())
         fail("an exported file read back with more links");
 }
 
 void check(const BookmarkList& list)
 {
-    for (const Bookmark& b : list.links) {
-        checkText(b.address);
-        checkText(b.title);
-        if (b.folder >= list.folders.size())
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        checkText(std::string(list.address(i)));
+        checkText(std::string(list.title(i)));
+        if (list.folder(i) >= list.folders.size())
             fail("a link in a folder that does not exist");
     }
     roundTrip(list, writeNetscapeHtml, readNetscapeHtml, "HTML");

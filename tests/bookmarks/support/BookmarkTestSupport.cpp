@@ -16,9 +16,9 @@ std::ostream& operator<<(std::ostream& out, const Link& link)
 Links linksOf(const bookmarks::BookmarkList& list)
 {
     Links out;
-    out.reserve(list.links.size());
-    for (const bookmarks::Bookmark& b : list.links)
-        out.push_back({b.address, b.title, list.folderPath(b.folder)});
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back({std::string(list.address(i)), std::string(list.title(i)), list.folderPath(list.folder(i))});
     return out;
 }
 
