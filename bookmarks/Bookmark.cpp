@@ -24,6 +24,13 @@ std::size_t BookmarkCollector::folderIn(std::size_t parent, std::string_view nam
     return list_.folders.size() - 1;
 }
 
+void BookmarkList::reserveText(std::size_t bytes)
+{
+    std::string room;
+    room.reserve(bytes);
+    links = CellTable::withText(std::move(room));
+}
+
 std::string BookmarkList::folderPath(std::size_t folder) const
 {
     std::vector<std::size_t> chain;
@@ -31,6 +38,8 @@ std::string BookmarkList::folderPath(std::size_t folder) const
         chain.push_back(folder);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (folders[*it].name.empty())
+            continue;
         if (!path.empty())
             path += '/';
         path += folders[*it].name;

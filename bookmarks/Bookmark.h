@@ -25,6 +25,10 @@ struct BookmarkList {
     // Saved searches ("place:" queries) of Firefox, which are no addresses and are left out.
     std::size_t savedSearches = 0;
 
+    // Makes room for about `bytes` of text ahead, so that a large file's texts are not moved
+    // again and again as the store grows. Only while the list is empty.
+    void reserveText(std::size_t bytes);
+
     std::size_t size() const { return folderOf.size(); }
     bool empty() const { return folderOf.empty(); }
     std::string_view address(std::size_t i) const { return links.cell(0, static_cast<int>(i)); }

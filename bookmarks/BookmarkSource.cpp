@@ -68,22 +68,37 @@ BookmarkList readBookmarkBytes(std::string_view bytes)
 
 BookmarkList readBookmarkSource(const std::string& path)
 {
-    std::string bytes;
-    {
-        FileHandle file = FileHandle::openForReading(path);
-        struct stat st{};
-        if (::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode))
-            bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char block[64 * 1024];
-        while (const std::size_t n = file.readSome(block, sizeof block)) {
-            // A database is read by SQLite from its file; its header is enough here.
-            if (bytes.empty() && std::string_view(block, n).substr(0, kSqliteHeader.size()) == kSqliteHeader) {
-                file.close();
-                return readFirefoxPlaces(path);
-            }
-            bytes.append(block, n);
-        }
+    FileHandle file = FileHandle::openForReading(path);
+    struct stat st{};
+    const std::size_t size = ::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+        ? static_cast<std::size_t>(st.st_size) : 0;
+    // The head tells the format.
+    std::string bytes(kHeadSize, '\0');
+    std::size_t got = 0;
+    while (got < kHeadSize) {
+        const std::size_t n = file.readSome(bytes.data() + got, kHeadSize - got);
+        if (n == 0)
+            break;
+        got += n;
     }
+    bytes.resize(got);
+    switch (recogniseSource(bytes)) {
+    case SourceFormat::FirefoxPlaces:
+        // SQLite reads the database from its file.
+        file.close();
+        return readFirefoxPlaces(path);
+    case SourceFormat::ChromiumJson:
+        return readChromiumJson(bytes, [&file](char* into, std::size_t room) { return file.readSome(into, room); }, size);
+    default:
+        break;
+    }
+    // The others are read whole.
+    bytes.reserve(size);
+    char block[64 * 1024];
+    if (got == kHeadSize)
+        while (const std::size_t n = file.readSome(block, sizeof block))
+            bytes.append(block, n);
+    file.close();
     return readBookmarkBytes(bytes);
 }
 

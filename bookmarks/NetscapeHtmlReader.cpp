@@ -86,7 +86,11 @@ std::string_view utf8Text(std::string_view bytes, std::string& converted)
 
 class HtmlBookmarkReader {
 public:
-    explicit HtmlBookmarkReader(std::string_view text) : text_(text), collector_(list_) {}
+    explicit HtmlBookmarkReader(std::string_view text) : text_(text), collector_(list_)
+    {
+        // Addresses and titles are most of a browser's export.
+        list_.reserveText(text.size() / 2);
+    }
 
     BookmarkList read()
     {

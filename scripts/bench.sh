@@ -61,6 +61,20 @@ ours=$(time_command "$bin/hvl" check "$collection")
 floor=$(time_command "$bin/read_lines_floor" "$collection")
 ratio_row "hvl check, 1,000,000 vs reading lines" "$ours" "$floor" 1.5
 
+# Bookmark import: a browser's 1,000,000-link HTML export (folders of 1,000) and a 1,000,000-link
+# Chromium JSON file, each against `hvl check` on a collection of the same links.
+echo "hvl import ..." >&2
+cmake --build "$build" -j"$jobs" --target generate_bookmarks >/dev/null
+bookmarks=$build/data/bookmarks-$entries
+[ -s "$bookmarks.json" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
+import_quietly() { "$bin/hvl" import "$1" -o "$build/data/imported.hvl" 2>/dev/null; }
+floor=$(time_command "$bin/hvl" check "$bookmarks.hvl")
+ours=$(time_command import_quietly "$bookmarks.html")
+ratio_row "hvl import, 1,000,000-link HTML in folders of 1,000 vs hvl check" "$ours" "$floor" 3
+ours=$(time_command import_quietly "$bookmarks.json")
+ratio_row "hvl import, 1,000,000-link Chromium JSON vs hvl check" "$ours" "$floor" 3
+rm -f "$build/data/imported.hvl"
+
 echo "memory ..." >&2
 empty_kb=$(QT_QPA_PLATFORM=offscreen "$bin/memory_probe")
 full_kb=$(QT_QPA_PLATFORM=offscreen "$bin/memory_probe" "$collection")

@@ -30,14 +30,15 @@ TEST(ChromiumJson, ReadsEveryUrlOfEveryRootThroughNestedFolders)
     EXPECT_EQ(linksOf(readChromiumJson(bytes)), expected);
 }
 
-// Roots beyond the three known ones (some browsers add their own) are read too, after them.
+// Roots beyond the three known ones (some browsers add their own) are read too, in the file's
+// order; a root without a name is named by its key.
 TEST(ChromiumJson, ReadsRootsBeyondTheKnownOnes)
 {
     const std::string json = R"({"roots": {
         "workspaces": {"name": "", "type": "folder", "children": [{"type": "url", "name": "W", "url": "https://w.example/"}]},
         "other": {"name": "Other", "type": "folder", "children": [{"type": "url", "name": "O", "url": "https://o.example/"}]}
     }, "version": 1})";
-    const Links expected = {{"https://o.example/", "O", "Other"}, {"https://w.example/", "W", "workspaces"}};
+    const Links expected = {{"https://w.example/", "W", "workspaces"}, {"https://o.example/", "O", "Other"}};
     EXPECT_EQ(linksOf(readChromiumJson(json)), expected);
 }
 
@@ -49,6 +50,24 @@ TEST(ChromiumJson, RefusesOtherJsonAndDamagedJson)
     cut.resize(cut.size() / 2);
     EXPECT_THROW(readChromiumJson(cut), DamagedBookmarkFile);
     EXPECT_THROW(readChromiumJson(R"({"roots": {}} trailing)"), DamagedBookmarkFile);
+    EXPECT_THROW(readChromiumJson(R"({"roots": {"other": {"children": [{"type": "url", "url": "a"})"), DamagedBookmarkFile);
+}
+
+TEST(ChromiumJson, ReadsAnyDepthAndNamesThatComeBeforeChildren)
+{
+    std::string json = R"({"roots": {"bookmark_bar": {"name": "Bar", "children": [)";
+    for (int d = 0; d < 10'000; ++d)
+        json += R"({"name": "f", "type": "folder", "children": [)";
+    json += R"({"type": "url", "name": "Deep", "url": "https://deep.example/"})";
+    for (int d = 0; d < 10'000; ++d)
+        json += "]}";
+    json += R"(, {"url": "https://last.example/", "type": "url", "name": "L\u00e9\r\u001a"}]}}})";
+    const auto list = readChromiumJson(json);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.address(0), "https://deep.example/");
+    EXPECT_EQ(list.folderPath(list.folder(0)).size(), std::string("Bar").size() + 10'000u * 2);
+    EXPECT_EQ(list.title(1), "L\u00e9  ");
+    EXPECT_EQ(list.folderPath(list.folder(1)), "Bar");
 }
 
 } // namespace
