@@ -13,7 +13,7 @@ using havenlist::bookmarks::exportBookmarks;
 using havenlist::bookmarks::exportedText;
 using havenlist::bookmarks::isUtf8;
 using havenlist::bookmarks::readBookmarkSource;
-using havenlist::test::readAll;
+using havenlist::test::readBytes;
 using havenlist::test::TempDir;
 
 namespace {
@@ -87,7 +87,7 @@ TEST_P(ExportRoundTrip, ReadsBackAHundredThousandEntriesAsTheRulesSay)
     const auto summary = exportBookmarks(path, grid, kEntries + 2, GetParam());
     EXPECT_EQ(summary.written, kEntries);
     EXPECT_EQ(summary.skipped, 2);
-    EXPECT_TRUE(isUtf8(readAll(path)));
+    EXPECT_TRUE(isUtf8(readBytes(path)));
 
     const auto list = readBookmarkSource(path);
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kEntries));
@@ -112,7 +112,7 @@ TEST(Export, WritesTheShapeBrowsersImport)
     TempDir dir;
     exportBookmarks(dir.file("a.html"), grid, 1, ExportFormat::NetscapeHtml);
     exportBookmarks(dir.file("a.xbel"), grid, 1, ExportFormat::Xbel);
-    EXPECT_EQ(readAll(dir.file("a.html")),
+    EXPECT_EQ(readBytes(dir.file("a.html")),
               "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
               "<!-- This is an automatically generated file.\n"
               "     It will be read and overwritten.\n"
@@ -121,7 +121,7 @@ TEST(Export, WritesTheShapeBrowsersImport)
               "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
               "    <DT><A HREF=\"https://example.org/?a=1&amp;b=2\">Tom &amp; Jerry</A>\n"
               "</DL><p>\n");
-    const std::string xbel = readAll(dir.file("a.xbel"));
+    const std::string xbel = readBytes(dir.file("a.xbel"));
     EXPECT_EQ(xbel.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel", 0), 0u);
     EXPECT_NE(xbel.find("<bookmark href=\"https://example.org/?a=1&amp;b=2\">\n    <title>Tom &amp; Jerry</title>\n  </bookmark>"),
               std::string::npos) << xbel;

@@ -12,7 +12,7 @@ using havenlist::bookmarks::readBookmarkSource;
 using havenlist::test::Links;
 using havenlist::test::linksOf;
 using havenlist::test::PlacesDatabase;
-using havenlist::test::readAll;
+using havenlist::test::readBytes;
 using havenlist::test::TempDir;
 
 namespace {
@@ -38,8 +38,8 @@ TEST(FirefoxPlaces, ReadsTheDatabaseOfARunningBrowserWithoutTouchingIt)
     PlacesDatabase browser(path, true);
     browser.addLink(3, "https://latest.example.com/", "Added a moment ago");
     ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
-    const std::string database = readAll(path);
-    const std::string log = readAll(path + "-wal");
+    const std::string database = readBytes(path);
+    const std::string log = readBytes(path + "-wal");
 
     const auto list = readBookmarkSource(path);
     Links expected = kProfile;
@@ -47,8 +47,8 @@ TEST(FirefoxPlaces, ReadsTheDatabaseOfARunningBrowserWithoutTouchingIt)
     EXPECT_EQ(linksOf(list), expected);
     EXPECT_EQ(list.savedSearches, 1u);
 
-    EXPECT_EQ(readAll(path), database);
-    EXPECT_EQ(readAll(path + "-wal"), log);
+    EXPECT_EQ(readBytes(path), database);
+    EXPECT_EQ(readBytes(path + "-wal"), log);
     EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
     // The browser's connection still works and still holds its lock.
     browser.addLink(5, "https://after.example.com/", "After the import");
@@ -62,11 +62,11 @@ TEST(FirefoxPlaces, ReadsALockedDatabaseAsCommitted)
     PlacesDatabase browser(path, false);
     browser.exec("BEGIN EXCLUSIVE");
     browser.addLink(5, "https://uncommitted.example.com/", "Not yet");
-    const std::string database = readAll(path);
+    const std::string database = readBytes(path);
 
     const auto list = readBookmarkSource(path);
     EXPECT_EQ(linksOf(list), kProfile);
-    EXPECT_EQ(readAll(path), database);
+    EXPECT_EQ(readBytes(path), database);
     browser.exec("COMMIT");
 }
 

@@ -15,7 +15,7 @@ using havenlist::test::fixture;
 using havenlist::test::Links;
 using havenlist::test::linksOf;
 using havenlist::test::TempDir;
-using havenlist::test::writeAll;
+using havenlist::test::writeBytes;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Xbel, ReadsEveryBookmarkWithItsTitleAndFolder)
 TEST(Xbel, NeverPullsInWhatAnEntityNames)
 {
     TempDir dir;
-    writeAll(dir.file("secret.txt"), "TOP-SECRET-CONTENT");
+    writeBytes(dir.file("secret.txt"), "TOP-SECRET-CONTENT");
     const std::string xbel = "<?xml version=\"1.0\"?>\n"
                              "<!DOCTYPE xbel [\n"
                              "  <!ENTITY secret SYSTEM \"file://" + dir.file("secret.txt") + "\">\n"
@@ -49,7 +49,7 @@ TEST(Xbel, NeverPullsInWhatAnEntityNames)
                              "  <bookmark href=\"https://a.example/\"><title>A &secret; B</title></bookmark>\n"
                              "  <bookmark href=\"https://b.example/\"><title>&inner;</title></bookmark>\n"
                              "</xbel>\n";
-    writeAll(dir.file("entity.xbel"), xbel);
+    writeBytes(dir.file("entity.xbel"), xbel);
     const Links links = linksOf(readBookmarkSource(dir.file("entity.xbel")));
     const Links expected = {{"https://a.example/", "A &secret; B", ""}, {"https://b.example/", "&inner;", ""}};
     EXPECT_EQ(links, expected);

@@ -1,10 +1,5 @@
 #include "BookmarkTestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 namespace havenlist::test {
 
@@ -24,37 +19,7 @@ Links linksOf(const bookmarks::BookmarkList& list)
 
 std::string fixture(const std::string& name)
 {
-    return readAll(std::string(HAVENLIST_TEST_DATA) + "/" + name);
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + path);
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "hvl-bookmarks-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    return readBytes(std::string(HAVENLIST_TEST_DATA) + "/" + name);
 }
 
 std::string generatedHtml(int links, int perFolder)
