@@ -1,7 +1,5 @@
 #include "cli/Commands.h"
 
-#include "cli/BookmarkExport.h"
-#include "cli/BookmarkImport.h"
 #include "cli/CollectionUpdate.h"
 #include "cli/Duplicates.h"
 #include "cli/OpenedCollection.h"
@@ -16,11 +14,6 @@
 namespace havenlist::cli {
 namespace {
 
-bool isNewCollection(const OpenedCollection& c)
-{
-    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
-        && c.grid.cell(kRemarkColumn, 1).empty();
-}
 
 } // namespace
 
@@ -85,27 +78,6 @@ void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostre
             out << (i ? " " : "") << d.entries[i];
         out << '\n';
     }
-}
-
-void importCommand(const std::string& bookmarks, const LockWait& wait, const std::string& output)
-{
-    const auto links = readBookmarkFile(bookmarks);
-    OpenedCollection c;
-    if (!links.empty()) {
-        c.webCount = static_cast<int>(links.size());
-        c.grid.setRowCount(c.webCount + 1);
-        for (int i = 0; i < c.webCount; ++i) {
-            c.grid.setCell(kWebColumn, i + 1, links[i].address);
-            c.grid.setCell(kRemarkColumn, i + 1, links[i].title);
-        }
-    }
-    saveCollection(output, wait, c);
-}
-
-void exportCommand(const std::string& file, const LockWait& wait, const std::string& output)
-{
-    const OpenedCollection c = openCollection(file, wait);
-    writeBookmarkFile(output, c.grid, c.webCount);
 }
 
 } // namespace havenlist::cli

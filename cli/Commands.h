@@ -30,9 +30,5 @@ void addCommand(const std::string& file, const LockWait& wait, const std::string
                 const std::string& remark);
 // Prints each web address held by more than one entry, a tab, and the numbers of those entries.
 void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostream& out);
-// Reads a browser's bookmark file into a new collection saved as `output`.
-void importCommand(const std::string& bookmarks, const LockWait& wait, const std::string& output);
-// Writes the collection as a bookmark file that browsers import.
-void exportCommand(const std::string& file, const LockWait& wait, const std::string& output);
 
 } // namespace havenlist::cli

@@ -1,5 +1,6 @@
 #include "cli/HvlCommandLine.h"
 
+#include "cli/BookmarkCommands.h"
 #include "cli/Commands.h"
 #include "cli/LinksCommand.h"
 #include "cli/Refusal.h"
@@ -119,13 +120,26 @@ int runHvl(int argc, char** argv)
     add->add_option("WEB", web, "Web address")->required();
     add->add_option("REMARK", remark, "Remark");
 
-    auto* import = app.add_subcommand("import", "Make a collection of a browser's bookmark file.");
-    import->add_option("BOOKMARKS", file, "Bookmark file (NETSCAPE-Bookmark-file-1 HTML)")->required();
-    import->add_option("-o,--output", output, "Collection file to write")->required();
+    ImportRequest importRequest;
+    auto* import = app.add_subcommand("import",
+        "Bring the links of bookmark files into a collection: address as the web address, title as the remark.");
+    import->add_option("SOURCE", importRequest.sources,
+                       "Bookmark files, recognised by content: Netscape HTML (every browser's export), a Chromium "
+                       "Bookmarks file (JSON), a Firefox places.sqlite, XBEL")
+        ->required();
+    auto* importOutput = import->add_option("-o,--output", importRequest.output, "New collection file to write");
+    auto* importInto = import->add_option("--into", importRequest.into,
+        "Collection to add the links it does not hold yet to (a missing file starts as a new collection)");
+    importOutput->excludes(importInto);
+    import->add_flag("--folders", importRequest.folders, "Remarks as \"Folder/Sub: Title\"");
 
-    auto* exportCommandLine = app.add_subcommand("export", "Write the collection as a bookmark file browsers import.");
+    std::string exportFormat;
+    auto* exportCommandLine = app.add_subcommand("export",
+        "Write the entries with an address as a bookmark file that browsers and bookmark tools import.");
     exportCommandLine->add_option("FILE", file, "Collection file")->required();
-    exportCommandLine->add_option("-o,--output", output, "Bookmark file to write")->required();
+    exportCommandLine->add_option("-o,--output", output, "Bookmark file to write (.xbel: XBEL, otherwise HTML)")->required();
+    exportCommandLine->add_option("--format", exportFormat, "html or xbel, whatever OUT's name")
+        ->check(CLI::IsMember({"html", "xbel"}));
 
     auto* duplicates = app.add_subcommand("duplicates", "List each web address held by more than one entry, with the entries' numbers.");
     duplicates->add_option("FILE", file, "Collection file")->required();
@@ -177,6 +191,11 @@ int runHvl(int argc, char** argv)
         }
     }
 
+    if (import->parsed() && importRequest.output.empty() && importRequest.into.empty()) {
+        std::cerr << "import: -o OUT or --into FILE is required\n" << import->help();
+        return kRefused;
+    }
+
     const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
     int status = kSuccess;
     try {
@@ -193,9 +212,9 @@ int runHvl(int argc, char** argv)
         else if (add->parsed())
             addCommand(file, wait, web, remark);
         else if (import->parsed())
-            importCommand(file, wait, output);
+            importCommand(importRequest, wait, std::cerr);
         else if (exportCommandLine->parsed())
-            exportCommand(file, wait, output);
+            exportCommand(file, wait, output, exportFormat, std::cerr);
         else if (duplicates->parsed())
             duplicatesCommand(file, wait, std::cout);
         else if (links->parsed()) {

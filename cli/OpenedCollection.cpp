@@ -24,6 +24,12 @@ OpenedCollection readCollection(CollectionReader& reader)
     return opened;
 }
 
+bool isNewCollection(const OpenedCollection& c)
+{
+    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
+        && c.grid.cell(kRemarkColumn, 1).empty();
+}
+
 void saveCollection(const std::string& path, const LockWait& wait,
                     const OpenedCollection& collection)
 {

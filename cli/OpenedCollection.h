@@ -32,5 +32,7 @@ void saveCollection(const std::string& path, const LockWait& wait,
 // The Refusal for a collection that a collection file could not hold (more entries than the
 // reader opens); nothing when it fits.
 void refuseOversized(const std::string& path, const OpenedCollection& collection);
+// A collection as New leaves it: one entry, both cells empty.
+bool isNewCollection(const OpenedCollection& collection);
 
 } // namespace havenlist::cli

@@ -42,6 +42,20 @@ else
   failed_row "$figure" "<= 1.5x" "a timed command failed (above)"
 fi
 
+# Bookmark import: a browser's 1,000,000-link HTML export (folders of 1,000) and a 1,000,000-link
+# Chromium JSON file, each against `hvl check` on a collection of the same links.
+echo "hvl import ..." >&2
+cmake --build "$build" -j"$jobs" --target generate_bookmarks >/dev/null
+bookmarks=$build/data/bookmarks-$entries
+[ -s "$bookmarks.json" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
+import_quietly() { "$bin/hvl" import "$1" -o "$build/data/imported.hvl" 2>/dev/null; }
+floor=$(time_command "$bin/hvl" check "$bookmarks.hvl")
+ours=$(time_command import_quietly "$bookmarks.html")
+ratio_row "hvl import, 1,000,000-link HTML in folders of 1,000 vs hvl check" "$ours" "$floor" 3
+ours=$(time_command import_quietly "$bookmarks.json")
+ratio_row "hvl import, 1,000,000-link Chromium JSON vs hvl check" "$ours" "$floor" 3
+rm -f "$build/data/imported.hvl"
+
 echo "memory ..." >&2
 figure="Peak memory, 1,000,000 open (baseline: empty + file + 100 B/entry)"
 memory_probe() { QT_QPA_PLATFORM=offscreen "$bin/memory_probe" "$@" 2>>"$log"; }

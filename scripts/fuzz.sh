@@ -5,8 +5,8 @@
 # the run and leaves the input that caused it in build-fuzz/findings/.
 #   scripts/fuzz.sh            a minute in all (what `make test` runs)
 #   scripts/fuzz.sh 7200       two hours in all
-# The reader target gets three quarters of the time: each of its runs saves and reads back a
-# real file, while the count conversion runs a thousand times faster.
+# The collection reader gets half the time: each of its runs saves and reads back a real file,
+# while the count conversion runs a thousand times faster. The bookmark readers get a quarter.
 set -euo pipefail
 
 total=${1:-60}
@@ -19,8 +19,9 @@ cmake --build "$build" -j"$jobs"
 
 # target  share of the time (quarters)  longest input  extra options
 targets=(
-  "collection_reader 3 16384 -dict=$root/tests/fuzz/collection_reader.dict"
+  "collection_reader 2 16384 -dict=$root/tests/fuzz/collection_reader.dict"
   "count_conversion 1 64"
+  "bookmark_readers 1 16384 -dict=$root/tests/fuzz/bookmark_readers.dict"
 )
 
 mkdir -p "$build/findings"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libxml2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libxml2-dev libsqlite3-dev rapidjson-dev
   fonts-liberation xvfb xauth xdotool x11-utils libxcb1-dev
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev

@@ -1,0 +1,341 @@
+#include "bookmarks/NetscapeHtmlReader.h"
+
+#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/HtmlText.h"
+#include "bookmarks/TextEncoding.h"
+
+#include <cstring>
+#include <string>
+
+namespace havenlist::bookmarks {
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isLetter(char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+// Finds `lowerWord` from `from` on, ignoring ASCII case.
+std::size_t findNoCase(std::string_view text, std::string_view lowerWord, std::size_t from)
+{
+    for (std::size_t i = from; i + lowerWord.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < lowerWord.size() && lower(text[i + k]) == lowerWord[k])
+            ++k;
+        if (k == lowerWord.size())
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The character set a <META> declares before the first folder list, or empty.
+std::string declaredCharset(std::string_view html)
+{
+    const std::size_t end = std::min(html.size(), findNoCase(html.substr(0, 1 << 16), "<dl", 0));
+    const std::string_view head = html.substr(0, end);
+    for (std::size_t meta = findNoCase(head, "<meta", 0); meta != std::string_view::npos;
+         meta = findNoCase(head, "<meta", meta + 5)) {
+        const std::string_view tag = head.substr(meta, head.find('>', meta) - meta);
+        std::size_t at = findNoCase(tag, "charset", 0);
+        if (at == std::string_view::npos)
+            continue;
+        at += 7;
+        while (at < tag.size() && (isSpace(tag[at]) || tag[at] == '=' || tag[at] == '"' || tag[at] == '\''))
+            ++at;
+        std::string name;
+        while (at < tag.size() && (isLetter(tag[at]) || (tag[at] >= '0' && tag[at] <= '9') || tag[at] == '-'
+                                   || tag[at] == '_' || tag[at] == '.' || tag[at] == ':'))
+            name += lower(tag[at++]);
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
+// The file's text in UTF-8: a view of the bytes themselves when they are UTF-8 already.
+std::string_view utf8Text(std::string_view bytes, std::string& converted)
+{
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0)
+        bytes.remove_prefix(3);
+    else if (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 || std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) {
+        convertToUtf8(bytes, "UTF-16", converted);
+        return converted;
+    } else {
+        std::string charset = declaredCharset(bytes);
+        // As browsers read them, the labels of Latin-1 and ASCII stand for Windows-1252.
+        if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" || charset == "ascii")
+            charset = "windows-1252";
+        if (!charset.empty() && charset != "utf-8" && charset != "utf8" && convertToUtf8(bytes, charset, converted))
+            return converted;
+    }
+    if (isUtf8(bytes))
+        return bytes;
+    converted = utf8FromAnyBytes(bytes);
+    return converted;
+}
+
+class HtmlBookmarkReader {
+public:
+    explicit HtmlBookmarkReader(std::string_view text) : text_(text), collector_(list_)
+    {
+        // Addresses and titles are most of a browser's export.
+        list_.reserveText(text.size() / 2);
+    }
+
+    BookmarkList read()
+    {
+        while (pos_ < text_.size()) {
+            const std::size_t lt = text_.find('<', pos_);
+            const std::size_t textEnd = lt == std::string_view::npos ? text_.size() : lt;
+            onText(text_.substr(pos_, textEnd - pos_));
+            if (lt == std::string_view::npos)
+                break;
+            pos_ = lt;
+            markup();
+        }
+        endAnchor();
+        if (collector_.depth() > 0)
+            fail("the file ends inside a folder (" + std::to_string(collector_.depth())
+                 + " not closed); it may be cut short");
+        return std::move(list_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& why) const
+    {
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < std::min(pos_, text_.size()); ++i)
+            line += text_[i] == '\n';
+        throw DamagedBookmarkFile("line " + std::to_string(line) + ": " + why);
+    }
+
+    std::size_t endOf(std::string_view closing, const char* what)
+    {
+        const std::size_t at = text_.find(closing, pos_);
+        if (at == std::string_view::npos)
+            fail(std::string("the file ends inside ") + what);
+        return at + closing.size();
+    }
+
+    void markup()
+    {
+        const std::string_view rest = text_.substr(pos_);
+        if (rest.substr(0, 4) == "<!--") {
+            pos_ += 4;
+            pos_ = endOf("-->", "a comment");
+        } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) {
+            pos_ = endOf(">", "a declaration");
+        } else if (rest.size() > 2 && rest[1] == '/' && isLetter(rest[2])) {
+            pos_ += 2;
+            const std::string_view name = tagName();
+            pos_ = endOf(">", "an end tag");
+            onEndTag(name);
+        } else if (rest.size() > 1 && isLetter(rest[1])) {
+            ++pos_;
+            startTag();
+        } else {
+            onText(rest.substr(0, 1));
+            ++pos_;
+        }
+    }
+
+    std::string_view tagName()
+    {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/')
+            ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    // Reads the attributes up to the tag's end; keeps HREF's value when `href` is given.
+    void attributes(std::string* href, bool& hasHref)
+    {
+        while (true) {
+            while (pos_ < text_.size() && (isSpace(text_[pos_]) || text_[pos_] == '/'))
+                ++pos_;
+            if (pos_ >= text_.size())
+                fail("the file ends inside a tag");
+            if (text_[pos_] == '>') {
+                ++pos_;
+                return;
+            }
+            const std::size_t nameStart = pos_++;
+            while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '/' && text_[pos_] != '>'
+                   && text_[pos_] != '=')
+                ++pos_;
+            const std::string_view name = text_.substr(nameStart, pos_ - nameStart);
+            while (pos_ < text_.size() && isSpace(text_[pos_]))
+                ++pos_;
+            std::string_view value;
+            if (pos_ < text_.size() && text_[pos_] == '=') {
+                ++pos_;
+                while (pos_ < text_.size() && isSpace(text_[pos_]))
+                    ++pos_;
+                if (pos_ < text_.size() && (text_[pos_] == '"' || text_[pos_] == '\'')) {
+                    const char quote = text_[pos_++];
+                    const std::size_t close = text_.find(quote, pos_);
+                    if (close == std::string_view::npos)
+                        fail("the file ends inside a quoted attribute value");
+                    value = text_.substr(pos_, close - pos_);
+                    pos_ = close + 1;
+                } else {
+                    const std::size_t start = pos_;
+                    while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '>')
+                        ++pos_;
+                    value = text_.substr(start, pos_ - start);
+                }
+            }
+            if (href && !hasHref && equalsLower(name, "href")) {
+                hasHref = true;
+                appendHtmlText(*href, value);
+            }
+        }
+    }
+
+    void startTag()
+    {
+        const std::string_view name = tagName();
+        if (equalsLower(name, "a")) {
+            endAnchor();
+            std::string href;
+            bool hasHref = false;
+            attributes(&href, hasHref);
+            if (afterItem_ && hasHref) {
+                inAnchor_ = true;
+                address_ = std::move(href);
+                title_.clear();
+            }
+            afterItem_ = false;
+            return;
+        }
+        bool unused = false;
+        attributes(nullptr, unused);
+        if (equalsLower(name, "dt") || equalsLower(name, "li")) {
+            endAnchor();
+            endFolderTitle();
+            havePendingFolder_ = false;
+            afterItem_ = true;
+            return;
+        }
+        afterItem_ = false;
+        if (equalsLower(name, "h3")) {
+            endAnchor();
+            inFolderTitle_ = true;
+            folderTitle_.clear();
+        } else if (equalsLower(name, "dl")) {
+            endAnchor();
+            endFolderTitle();
+            collector_.openFolder(havePendingFolder_ ? folderTitle_ : std::string());
+            havePendingFolder_ = false;
+        } else if (equalsLower(name, "dd") || equalsLower(name, "hr") || equalsLower(name, "h1")) {
+            endAnchor();
+            endFolderTitle();
+        } else if (equalsLower(name, "title") || equalsLower(name, "script") || equalsLower(name, "style")
+                   || equalsLower(name, "textarea")) {
+            skipRawText(name);
+        }
+    }
+
+    // Their content is text up to their own end tag, whatever it holds.
+    void skipRawText(std::string_view name)
+    {
+        while (true) {
+            const std::size_t close = text_.find("</", pos_);
+            if (close == std::string_view::npos)
+                fail("the file ends inside <" + std::string(name) + ">");
+            pos_ = close + 2;
+            const std::size_t after = pos_ + name.size();
+            if (equalsLower(text_.substr(pos_, name.size()), lowerCopy(name))
+                && (after >= text_.size() || isSpace(text_[after]) || text_[after] == '>' || text_[after] == '/')) {
+                pos_ = endOf(">", "an end tag");
+                return;
+            }
+        }
+    }
+
+    static std::string lowerCopy(std::string_view s)
+    {
+        std::string out(s);
+        for (char& c : out)
+            c = lower(c);
+        return out;
+    }
+
+    void onEndTag(std::string_view name)
+    {
+        if (equalsLower(name, "a")) {
+            endAnchor();
+        } else if (equalsLower(name, "h3")) {
+            endFolderTitle();
+        } else if (equalsLower(name, "dl")) {
+            endAnchor();
+            endFolderTitle();
+            havePendingFolder_ = false;
+            collector_.closeFolder();
+        }
+    }
+
+    void onText(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        if (inAnchor_) {
+            appendHtmlText(title_, text);
+        } else if (inFolderTitle_) {
+            appendHtmlText(folderTitle_, text);
+        } else if (afterItem_) {
+            for (const char c : text)
+                if (!isSpace(c)) {
+                    afterItem_ = false;
+                    break;
+                }
+        }
+    }
+
+    void endAnchor()
+    {
+        if (!inAnchor_)
+            return;
+        inAnchor_ = false;
+        collector_.add(address_, title_);
+    }
+
+    void endFolderTitle()
+    {
+        if (!inFolderTitle_)
+            return;
+        inFolderTitle_ = false;
+        havePendingFolder_ = true;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    BookmarkList list_;
+    BookmarkCollector collector_;
+    bool afterItem_ = false; // a <DT> or <LI> was the last thing seen
+    bool inAnchor_ = false;
+    std::string address_, title_;
+    bool inFolderTitle_ = false;
+    bool havePendingFolder_ = false; // an <H3> waiting for its <DL>
+    std::string folderTitle_;
+};
+
+} // namespace
+
+BookmarkList readNetscapeHtml(std::string_view bytes)
+{
+    std::string converted;
+    return HtmlBookmarkReader(utf8Text(bytes, converted)).read();
+}
+
+} // namespace havenlist::bookmarks

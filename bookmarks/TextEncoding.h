@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace havenlist::bookmarks {
+
+// The one rule for bytes that are not UTF-8, on import and on export alike: every valid UTF-8
+// sequence is kept, and every other byte is read as Windows-1252 (the code page older
+// collections and older browsers' exports were written in; its five unassigned bytes read as
+// the control characters of the same number, as browsers read them).
+bool isUtf8(std::string_view bytes);
+std::string utf8FromAnyBytes(std::string_view bytes);
+
+// Bytes in a declared character set, converted to UTF-8 (by iconv); a byte the character set
+// cannot read is read by the rule above. Returns false when the character set is unknown.
+bool convertToUtf8(std::string_view bytes, const std::string& charset, std::string& out);
+
+void appendUtf8(std::string& out, char32_t c);
+// The character a byte stands for in Windows-1252, by the rule above.
+char32_t fromWindows1252(unsigned char byte);
+
+// A cell's text as an exported file carries it: UTF-8 by the rule above, and then every
+// character that a bookmark file cannot hold written as a visible sign: NUL and the other C0
+// controls except tab and line feed, and DEL, become their Unicode control pictures (U+2400 +
+// the code, U+2421 for DEL), and the non-characters U+FFFE and U+FFFF become U+FFFD.
+std::string exportedText(std::string_view cell);
+
+} // namespace havenlist::bookmarks

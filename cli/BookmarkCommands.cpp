@@ -1,0 +1,185 @@
+#include "cli/BookmarkCommands.h"
+
+#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/BookmarkExport.h"
+#include "bookmarks/BookmarkSource.h"
+#include "cli/CollectionUpdate.h"
+#include "cli/OpenedCollection.h"
+#include "cli/Refusal.h"
+#include "collection/CellTable.h"
+#include "collection/Errors.h"
+
+#include <filesystem>
+#include <unordered_set>
+
+namespace havenlist::cli {
+namespace {
+
+using bookmarks::BookmarkList;
+
+// 1234567 as "1,234,567".
+std::string withThousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many)
+{
+    return withThousands(n) + " " + (n == 1 ? one : many);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+void refuseWritingOverSources(const std::string& output, const std::vector<std::string>& sources)
+{
+    for (const std::string& source : sources)
+        if (sameFile(output, source))
+            throw Refusal("Output is the same file as the source: " + output);
+}
+
+BookmarkList readSource(const std::string& path)
+{
+    BookmarkList list;
+    try {
+        list = bookmarks::readBookmarkSource(path);
+    } catch (const bookmarks::NotBookmarkFile&) {
+        throw Refusal("Not a bookmark file: " + path);
+    } catch (const bookmarks::DamagedBookmarkFile& e) {
+        throw Refusal("Cannot read " + path + " to its end (" + e.what() + "); nothing imported");
+    }
+    if (list.empty())
+        throw Refusal("No links in " + path);
+    return list;
+}
+
+// The remark a link gets: its title, or with --folders "Folder/Sub: Title". Valid until the
+// next call.
+class Remarks {
+public:
+    explicit Remarks(bool folders) : folders_(folders) {}
+    std::string_view operator()(const BookmarkList& list, std::size_t i)
+    {
+        const std::size_t folder = list.folder(i);
+        if (!folders_ || folder == 0)
+            return list.title(i);
+        if (&list != list_ || folder != folder_) {
+            list_ = &list;
+            folder_ = folder;
+            path_ = list.folderPath(folder);
+        }
+        remark_ = path_;
+        remark_ += ": ";
+        remark_ += list.title(i);
+        return remark_;
+    }
+
+private:
+    bool folders_;
+    const BookmarkList* list_ = nullptr;
+    std::size_t folder_ = 0;
+    std::string path_, remark_;
+};
+
+std::string savedSearchNote(const std::vector<BookmarkList>& lists)
+{
+    std::size_t searches = 0;
+    for (const BookmarkList& list : lists)
+        searches += list.savedSearches;
+    return searches ? "; left out " + counted(searches, "saved search", "saved searches") + " (place: queries)" : "";
+}
+
+void importInto(const ImportRequest& request, const LockWait& wait,
+                const std::vector<BookmarkList>& lists, std::ostream& err)
+{
+    std::size_t added = 0, present = 0;
+    updateCollection(request.into, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
+        // Views: nothing changes the grid or the lists until the set is done with.
+        std::unordered_set<std::string_view> held;
+        const bool fresh = isNewCollection(c);
+        if (!fresh)
+            for (int row = 1; row <= c.webCount; ++row)
+                held.emplace(c.grid.cell(kWebColumn, row));
+        std::vector<std::pair<const BookmarkList*, std::size_t>> adding;
+        for (const BookmarkList& list : lists)
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (held.emplace(list.address(i)).second)
+                    adding.emplace_back(&list, i);
+                else
+                    ++present;
+            }
+        added = adding.size();
+        if (adding.empty())
+            return;
+        // A new collection's one empty entry takes the first link, as Add fills it.
+        const int first = fresh ? 1 : c.webCount + 1;
+        c.webCount = first - 1 + static_cast<int>(adding.size());
+        c.grid.setRowCount(c.webCount + 1);
+        Remarks remark(request.folders);
+        int row = first;
+        for (const auto& [list, i] : adding) {
+            c.grid.setCell(kWebColumn, row, list->address(i));
+            c.grid.setCell(kRemarkColumn, row, remark(*list, i));
+            ++row;
+        }
+    });
+    err << "Added " << counted(added, "link", "links") << "; " << withThousands(present) << " already present"
+        << savedSearchNote(lists) << '\n';
+}
+
+} // namespace
+
+void importCommand(const ImportRequest& request, const LockWait& wait, std::ostream& err)
+{
+    refuseWritingOverSources(request.output.empty() ? request.into : request.output, request.sources);
+    std::vector<BookmarkList> lists;
+    for (const std::string& source : request.sources)
+        lists.push_back(readSource(source));
+
+    if (!request.into.empty()) {
+        importInto(request, wait, lists, err);
+        return;
+    }
+    CellTable entries;
+    if (lists.size() == 1 && !request.folders) {
+        // The reader's table holds the entries already.
+        entries = std::move(lists.front().links);
+    } else {
+        Remarks remark(request.folders);
+        for (const BookmarkList& list : lists)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                entries.appendRow(list.address(i), remark(list, i));
+    }
+    const std::size_t links = static_cast<std::size_t>(entries.rowCount());
+    OpenedCollection c;
+    c.webCount = entries.rowCount();
+    c.grid.replaceEntryRows(std::move(entries));
+    saveCollection(request.output, wait, c);
+    err << "Imported " << counted(links, "link", "links") << " from "
+        << counted(request.sources.size(), "file", "files") << savedSearchNote(lists) << '\n';
+}
+
+void exportCommand(const std::string& file, const LockWait& wait, const std::string& output,
+                   const std::string& format, std::ostream& err)
+{
+    refuseWritingOverSources(output, {file});
+    const OpenedCollection c = openCollection(file, wait);
+    std::string extension = std::filesystem::path(output).extension().string();
+    for (char& ch : extension)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool xbel = format.empty() ? extension == ".xbel" : format == "xbel";
+    const bookmarks::ExportSummary s = bookmarks::exportBookmarks(
+        output, c.grid, c.webCount, xbel ? bookmarks::ExportFormat::Xbel : bookmarks::ExportFormat::NetscapeHtml);
+    err << "Exported " << counted(static_cast<std::size_t>(s.written), "link", "links");
+    if (s.skipped)
+        err << "; skipped " << counted(static_cast<std::size_t>(s.skipped), "entry", "entries") << " without an address";
+    err << '\n';
+}
+
+} // namespace havenlist::cli

@@ -1,0 +1,106 @@
+#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/BookmarkSource.h"
+#include "support/BookmarkTestSupport.h"
+#include "support/PlacesDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using havenlist::bookmarks::NotBookmarkFile;
+using havenlist::bookmarks::readBookmarkSource;
+using havenlist::test::Links;
+using havenlist::test::linksOf;
+using havenlist::test::PlacesDatabase;
+using havenlist::test::readBytes;
+using havenlist::test::TempDir;
+
+namespace {
+
+// Folder by folder as the browser lists them, each folder's items by position; the saved
+// search, the separator and the tag folder's second copy of a link left out; a null title
+// falls back to the page's title, an empty one stays empty.
+const Links kProfile = {
+    {"https://support.mozilla.org/products/firefox", "Get Help", "Bookmarks Menu"},
+    {"https://cooking.example.org/pate", "P\u00e2t\u00e9 en cro\u00fbte \u2014 places title", "Bookmarks Menu/Recipes"},
+    {"https://www.example.com/empty-title", "", "Bookmarks Menu/Recipes"},
+    {"https://news.example.net/", "First on the toolbar", "Bookmarks Toolbar"},
+    {"https://second.example.net/", "Second on the toolbar", "Bookmarks Toolbar"},
+    {"https://unfiled.example.org/", "Unfiled link", "Other Bookmarks"},
+};
+
+// The browser keeps the database open with an exclusive lock and recent changes in its
+// write-ahead log: every link is read, the latest included, and no file of the profile changes.
+TEST(FirefoxPlaces, ReadsTheDatabaseOfARunningBrowserWithoutTouchingIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("places.sqlite");
+    PlacesDatabase browser(path, true);
+    browser.addLink(3, "https://latest.example.com/", "Added a moment ago");
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+    const std::string database = readBytes(path);
+    const std::string log = readBytes(path + "-wal");
+
+    const auto list = readBookmarkSource(path);
+    Links expected = kProfile;
+    expected.insert(expected.begin() + 5, {"https://latest.example.com/", "Added a moment ago", "Bookmarks Toolbar"});
+    EXPECT_EQ(linksOf(list), expected);
+    EXPECT_EQ(list.savedSearches, 1u);
+
+    EXPECT_EQ(readBytes(path), database);
+    EXPECT_EQ(readBytes(path + "-wal"), log);
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+    // The browser's connection still works and still holds its lock.
+    browser.addLink(5, "https://after.example.com/", "After the import");
+}
+
+// A database locked by a writer in the middle of a transaction: what is committed is read.
+TEST(FirefoxPlaces, ReadsALockedDatabaseAsCommitted)
+{
+    TempDir dir;
+    const std::string path = dir.file("places.sqlite");
+    PlacesDatabase browser(path, false);
+    browser.exec("BEGIN EXCLUSIVE");
+    browser.addLink(5, "https://uncommitted.example.com/", "Not yet");
+    const std::string database = readBytes(path);
+
+    const auto list = readBookmarkSource(path);
+    EXPECT_EQ(linksOf(list), kProfile);
+    EXPECT_EQ(readBytes(path), database);
+    browser.exec("COMMIT");
+}
+
+TEST(FirefoxPlaces, ReadsAnyFolderDepthAndLinksNoFolderReaches)
+{
+    TempDir dir;
+    const std::string path = dir.file("places.sqlite");
+    {
+        PlacesDatabase browser(path, false);
+        browser.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                     "INSERT INTO moz_bookmarks (id, type, parent, position, title, guid) "
+                     "SELECT 1000 + i, 2, CASE i WHEN 1 THEN 5 ELSE 999 + i END, 1, 'f', 'deep' || i FROM n");
+        browser.addLink(4000, "https://deep.example/", "Deep");
+        // A link whose folder is gone.
+        browser.addLink(99999, "https://orphan.example/", "Orphan");
+    }
+    const Links links = linksOf(readBookmarkSource(path));
+    ASSERT_EQ(links.size(), kProfile.size() + 2);
+    EXPECT_EQ(links[6].address, "https://deep.example/");
+    EXPECT_EQ(links[6].folder.size(), std::string("Other Bookmarks").size() + 3000 * 2);
+    EXPECT_EQ(links[7], (havenlist::test::Link{"https://orphan.example/", "Orphan", ""}));
+}
+
+TEST(FirefoxPlaces, RefusesADatabaseWithoutBookmarkTables)
+{
+    TempDir dir;
+    const std::string path = dir.file("other.sqlite");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    EXPECT_THROW(readBookmarkSource(path), NotBookmarkFile);
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes to the Netscape HTML and the XBEL readers. Neither may crash, hang or
+// take a partial read for a whole one; what either reads must be UTF-8 without CR or SUB, and
+// must survive both writers: exported and read back, every link with an address comes back as
+// the export rules say, in order.
+#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/BookmarkExport.h"
+#include "bookmarks/NetscapeHtmlReader.h"
+#include "bookmarks/NetscapeHtmlWriter.h"
+#include "bookmarks/TextEncoding.h"
+#include "bookmarks/XbelReader.h"
+#include "bookmarks/XbelWriter.h"
+#include "collection/CellTable.h"
+#include "collection/MemoryGrid.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace havenlist::bookmarks;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "bookmark readers: %s\n", what);
+    std::abort();
+}
+
+void checkText(const std::string& text)
+{
+    if (!isUtf8(text))
+        fail("a reader gave text that is not UTF-8");
+    if (text.find_first_of("\r\x1a") != std::string::npos)
+        fail("a reader gave a CR or SUB, which no collection cell can hold");
+}
+
+template <typename Write, typename Read>
+void roundTrip(const BookmarkList& list, Write write, Read read, const char* what)
+{
+    havenlist::CellTable table = list.links;
+    havenlist::MemoryGrid grid;
+    const int count = table.rowCount();
+    grid.replaceEntryRows(std::move(table));
+    std::string bytes;
+    write(grid, count, [&bytes](std::string_view part) { bytes.append(part); });
+    BookmarkList back;
+    try {
+        back = read(bytes);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", what, e.what());
+        fail("an exported file could not be read back");
+    }
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list.address(i).empty())
+            continue;
+        if (k >= back.size())
+            fail("an exported file read back with fewer links");
+        if (back.address(k) != exportedText(list.address(i)) || back.title(k) != exportedText(list.title(i))) {
+            std::fprintf(stderr, "%s: link %zu differs\n", what, k);
+            fail("an exported link read back differently");
+        }
+        ++k;
+    }
+    if (k != back.size())
+        fail("an exported file read back with more links");
+}
+
+void check(const BookmarkList& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        checkText(std::string(list.address(i)));
+        checkText(std::string(list.title(i)));
+        if (list.folder(i) >= list.folders.size())
+            fail("a link in a folder that does not exist");
+    }
+    roundTrip(list, writeNetscapeHtml, readNetscapeHtml, "HTML");
+    roundTrip(list, writeXbel, readXbel, "XBEL");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        check(readNetscapeHtml(bytes));
+    } catch (const DamagedBookmarkFile&) {
+    }
+    try {
+        check(readXbel(bytes));
+    } catch (const DamagedBookmarkFile&) {
+    } catch (const NotBookmarkFile&) {
+    }
+    return 0;
+}
