@@ -4,6 +4,7 @@
 #include "bookmarks/BookmarkExport.h"
 #include "bookmarks/BookmarkSource.h"
 #include "cli/CollectionUpdate.h"
+#include "cli/NumberText.h"
 #include "cli/OpenedCollection.h"
 #include "cli/Refusal.h"
 #include "collection/CellTable.h"
@@ -16,15 +17,6 @@ namespace havenlist::cli {
 namespace {
 
 using bookmarks::BookmarkList;
-
-// 1234567 as "1,234,567".
-std::string withThousands(std::size_t n)
-{
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-}
 
 std::string counted(std::size_t n, const char* one, const char* many)
 {

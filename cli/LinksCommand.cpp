@@ -1,6 +1,7 @@
 #include "cli/LinksCommand.h"
 
 #include "cli/CollectionUpdate.h"
+#include "cli/NumberText.h"
 #include "cli/OpenedCollection.h"
 #include "cli/ProgressLine.h"
 #include "collection/Grid.h"

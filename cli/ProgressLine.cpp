@@ -1,20 +1,10 @@
 #include "cli/ProgressLine.h"
 
+#include "cli/NumberText.h"
+
 #include <string>
 
 namespace havenlist::cli {
-
-std::string withThousands(std::size_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 ProgressLine::ProgressLine(std::ostream& terminal, bool shown)
     : terminal_(terminal), shown_(shown), started_(std::chrono::steady_clock::now())

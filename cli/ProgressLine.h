@@ -28,7 +28,4 @@ private:
     std::chrono::steady_clock::time_point lastDrawn_;
 };
 
-// 12345 as "12,345".
-std::string withThousands(std::size_t number);
-
 } // namespace havenlist::cli
