@@ -4,6 +4,7 @@
 #include "collection/CollectionReader.h"
 #include "collection/Errors.h"
 #include "widgets/ListingPrinter.h"
+#include "widgets/MenuBarAccessKeys.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
@@ -151,6 +152,8 @@ void TForm1::createMenus()
     Help1->setObjectName(QStringLiteral("Help1"));
     Help2 = action(Help1, "Help2", QStringLiteral("&Help"), &TForm1::Help2Click);
     About1 = action(Help1, "About1", QStringLiteral("&About"), &TForm1::About1Click);
+    // "&File" and "&Find" share their access key.
+    new havenlist::MenuBarAccessKeys(menuBar());
 }
 
 void TForm1::createToolBar()
