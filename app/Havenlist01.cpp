@@ -57,6 +57,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
+    // The window has no menu of its own: Qt's would offer to hide the toolbar.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     createMenus();
     createToolBar();

@@ -1,14 +1,17 @@
-// The menus from the keyboard: every access key of the menu tree, and the pair of menus that
-// share one ("&File" and "&Find").
+// The menus from the keyboard: every access key of the menu tree and the pair of menus that
+// share one ("&File" and "&Find"); and no menu of Qt's own on the menu bar or the toolbar.
 #include "app/support/MainWindowFixture.h"
 
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -157,6 +160,24 @@ TEST_F(MenuKeys, EveryAccessKeyReachesItsItem)
         EXPECT_EQ(openMenu(), nullptr);
         closeMenus();
     }
+}
+
+TEST_F(MenuKeys, MenuBarAndToolBarHaveNoMenuOfTheirOwn)
+{
+    QWidget* places[] = {form->menuBar(), form->ToolBar1, form->ToolButton1,
+                         form->ToolBar1->findChild<QWidget*>("ToolButton5"), form.get()};
+    for (QWidget* place : places) {
+        ASSERT_NE(place, nullptr);
+        SCOPED_TRACE(place->objectName().toStdString());
+        for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            const QPoint at(2, 2);
+            QContextMenuEvent event(reason, at, place->mapToGlobal(at));
+            QApplication::sendEvent(place, &event);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            closeMenus();
+        }
+    }
+    EXPECT_TRUE(form->ToolBar1->isVisible());
 }
 
 } // namespace
