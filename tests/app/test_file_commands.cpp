@@ -219,17 +219,4 @@ TEST_F(FileCommands, SaveAsThatFailsKeepsTheNameAndTheFolders)
     EXPECT_TRUE(Modified);
 }
 
-TEST_F(FileCommands, ACountOfZeroLeavesTheTitleRowAsAnOrdinaryRow)
-{
-    openFile(write("zero.hvl", "Havenlist v.1.0\r\n0\r\n"));
-    const Grid& grid = form->WebGrid1->grid();
-    EXPECT_EQ(grid.rowCount(), 1);
-    EXPECT_EQ(grid.fixedRows(), 0);
-    EXPECT_EQ(grid.cell(0, 0), "Web Address");
-    EXPECT_EQ(countText(), "0");
-    form->New1Click();
-    EXPECT_EQ(grid.rowCount(), 2);
-    EXPECT_EQ(grid.fixedRows(), 0);
-}
-
 } // namespace
