@@ -272,6 +272,25 @@ TEST_F(CellEditor, LineBreaksAndSubNeverEnterACellFromTheEditor)
     }
 }
 
+TEST_F(CellEditor, ADragFromTheCurrentCellToAnotherOpensNoEditor)
+{
+    fill({"a", "b", "c"});
+    ASSERT_EQ(grid().currentRow(), 1);
+    const QPoint from = view->visualRect(indexOf(0, 1)).center();
+    const QPoint to = view->visualRect(indexOf(0, 3)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), view->visualRect(indexOf(0, 2)).center());
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(grid().currentRow(), 3);
+    EXPECT_FALSE(view->isEditing());
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_TRUE(notes.empty());
+    // A click on the current cell still opens it.
+    click(0, 2);
+    EXPECT_TRUE(view->isEditing());
+}
+
 TEST_F(CellEditor, CellKeepsItsBytesWhenEditedWithoutChange)
 {
     const std::string cases[] = {
