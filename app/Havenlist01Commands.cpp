@@ -185,7 +185,7 @@ void TForm1::Remark1Click()
 
 void TForm1::Print1Click()
 {
-    guarded([this] { printer_->print(this, WebGrid1->grid(), WebCount); });
+    guarded([this] { printer_->print(this, WebGrid1->grid(), [] { return WebCount; }); });
 }
 
 void TForm1::Help2Click()
