@@ -184,14 +184,19 @@ TEST_F(FileCommands, OpenThatFailsChangesNothing)
     change();
     const Entries before = entries();
 
+    // Every failing file sits in another folder than the good one, whose folder the dialogs
+    // keep.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
     struct {
         QString file;
         QString shown;
     } cases[] = {
-        {write("wrong.hvl", "Havenlist v.1.0 \r\n1\r\n\r\n\r\n"), "message: Incorrect File Version !"},
-        {path("absent.hvl"), "error: File not found."},
+        {write("other/wrong.hvl", "Havenlist v.1.0 \r\n1\r\n\r\n\r\n"),
+         "message: Incorrect File Version !"},
+        {path("other/absent.hvl"), "error: File not found."},
         {path("absent-folder/x.hvl"), "error: Invalid filename."},
-        {write("huge.hvl", "Havenlist v.1.0\r\n99999999999\r\n"), "error: Invalid numeric input."},
+        {write("other/huge.hvl", "Havenlist v.1.0\r\n99999999999\r\n"),
+         "error: Invalid numeric input."},
     };
     for (const auto& c : cases) {
         dialogs.confirmations.push_back(Confirmation::No);
@@ -203,6 +208,8 @@ TEST_F(FileCommands, OpenThatFailsChangesNothing)
         EXPECT_TRUE(Modified);
         EXPECT_EQ(countText(), "3");
         EXPECT_EQ(WebFile, nullptr);
+        EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
+        EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
     }
 }
 
