@@ -36,11 +36,13 @@ void raiseBevels(Panel* panel)
 void TForm1::AddWeb1Click()
 {
     guarded([this] {
-        havenlist::Grid& grid = WebGrid1->grid();
+        havenlist::MemoryGrid& grid = WebGrid1->grid();
         ++WebCount;
         grid.setRowCount(grid.rowCount() + 1);
         grid.setCell(havenlist::kWebColumn, WebCount, {});
         grid.setCell(havenlist::kRemarkColumn, WebCount, {});
+        // A title row left ordinary by an empty collection is fixed again above the entries.
+        grid.fixTitleRow();
         showCount();
         markChanged();
     });
@@ -56,6 +58,10 @@ void TForm1::deleteWeb()
     havenlist::BusyCursor busy;
     markChanged();
     havenlist::Grid& grid = WebGrid1->grid();
+    // Row 0 alone is the title row of an empty collection, no entry: nothing is deleted, and the
+    // count never goes below 0.
+    if (grid.rowCount() < 2)
+        return;
     if (grid.rowCount() == 2) {
         grid.setCell(havenlist::kWebColumn, 1, {});
         grid.setCell(havenlist::kRemarkColumn, 1, {});
@@ -181,7 +187,7 @@ void TForm1::Remark1Click()
 
 void TForm1::Print1Click()
 {
-    guarded([this] { printer_->print(this, WebGrid1->grid(), WebCount); });
+    guarded([this] { printer_->print(this, WebGrid1->grid(), [] { return WebCount; }); });
 }
 
 void TForm1::Help2Click()

@@ -52,11 +52,13 @@ void TForm1::New1Click()
         if (!saveChangesPrompt())
             return;
         havenlist::BusyCursor busy;
-        markSaved();
         WebCount = 1;
+        // An open cell editor closes as the rows go, and its closing marks the collection
+        // changed; so the collection is marked saved once the rows are replaced, as Open does.
         WebGrid1->grid().replaceEntryRows(havenlist::CellTable(1));
+        WebGrid1->grid().fixTitleRow();
         Panel5->setCaption(QStringLiteral("1"));
-        describeCount();
+        markSaved();
     });
 }
 
@@ -92,6 +94,8 @@ void TForm1::openCollection(const QString& path)
     WebCount = loaded.webCount;
     showCount();
     WebGrid1->grid().replaceEntryRows(std::move(loaded.entries));
+    // Every entry row shown is saved: the title row is never one of them.
+    WebGrid1->grid().fixTitleRow();
     showFileName();
     markSaved();
 }

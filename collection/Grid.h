@@ -25,8 +25,9 @@ public:
 
     virtual int rowCount() const = 0;
     // A count below 1 is taken as 1. When the new count is not above the fixed rows, the fixed
-    // rows drop to the count minus 1 and never come back. Added rows start empty; removed rows
-    // take their texts with them; a current cell in a removed row moves to the new last row.
+    // rows drop to the count minus 1; a larger count does not bring them back. Added rows start
+    // empty; removed rows take their texts with them; a current cell in a removed row moves to
+    // the new last row.
     virtual void setRowCount(int count) = 0;
     virtual int fixedRows() const = 0;
     int colCount() const { return kColumnCount; }

@@ -17,11 +17,18 @@ std::string entryLine(const Grid& grid, int row)
 void writeListing(const Grid& grid, int webCount, int copies,
                   const std::function<void(std::string_view line)>& emit)
 {
+    writeListing(grid, [webCount] { return webCount; }, copies, emit);
+}
+
+void writeListing(const Grid& grid, const std::function<int()>& webCount, int copies,
+                  const std::function<void(std::string_view line)>& emit)
+{
     emit(kListingHeader);
     emit(" ");
     emit(" ");
     for (int copy = 0; copy < copies; ++copy) {
-        for (int row = 1; row <= webCount; ++row)
+        const int count = webCount();
+        for (int row = 1; row <= count; ++row)
             emit(entryLine(grid, row));
     }
 }

@@ -18,5 +18,9 @@ std::string entryLine(const Grid& grid, int row);
 // (none when copies <= 0), one call of emit per line.
 void writeListing(const Grid& grid, int webCount, int copies,
                   const std::function<void(std::string_view line)>& emit);
+// The same with the count read afresh at the start of each copy: a printer lets other commands
+// run between pages, and they may add or delete entries.
+void writeListing(const Grid& grid, const std::function<int()>& webCount, int copies,
+                  const std::function<void(std::string_view line)>& emit);
 
 } // namespace havenlist

@@ -81,6 +81,19 @@ void MemoryGrid::setCurrentCell(int col, int row)
         moveCurrent(col, row);
 }
 
+void MemoryGrid::fixTitleRow()
+{
+    if (fixedRows_ > 0 || rowCount() < 2)
+        return;
+    if (observer_)
+        observer_->aboutToReset();
+    fixedRows_ = 1;
+    if (observer_)
+        observer_->reset();
+    if (row_ < fixedRows_)
+        moveCurrent(col_, fixedRows_);
+}
+
 void MemoryGrid::moveCurrent(int col, int row)
 {
     col_ = std::clamp(col, 0, kColumnCount - 1);

@@ -36,6 +36,10 @@ public:
     // Moves the current cell to both coordinates at once: how the user moves it.
     void setCurrentCell(int col, int row);
 
+    // Makes row 0 the fixed title row again once the grid has a row below it, after a row count
+    // of 1 had left it an ordinary row; a current cell in row 0 moves to row 1.
+    void fixTitleRow();
+
 private:
     void applyRowCount(int count);
     void moveCurrent(int col, int row);

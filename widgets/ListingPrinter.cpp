@@ -57,6 +57,12 @@ ListingPrinter::~ListingPrinter() = default;
 
 void ListingPrinter::print(QWidget* parent, const Grid& grid, int webCount)
 {
+    print(parent, grid, [webCount] { return webCount; });
+}
+
+void ListingPrinter::print(QWidget* parent, const Grid& grid,
+                           const std::function<int()>& webCount)
+{
     if (!system_->hasDefaultPrinter())
         throw Error(kNoDefaultPrinter);
     if (printing_) {
@@ -84,7 +90,8 @@ void ListingPrinter::print(QWidget* parent, const Grid& grid, int webCount)
         throw Error(kNotValid);
 }
 
-bool printListing(QPagedPaintDevice& device, const Grid& grid, int webCount, int copies,
+bool printListing(QPagedPaintDevice& device, const Grid& grid,
+                  const std::function<int()>& webCount, int copies,
                   const std::function<void()>& betweenPages)
 {
     PrinterTextDevice text(device);

@@ -25,6 +25,9 @@ public:
     ListingPrinter(const ListingPrinter&) = delete;
     ListingPrinter& operator=(const ListingPrinter&) = delete;
 
+    // The count of entry rows is read at the start of each copy: while pages go out, other
+    // commands run and may change it.
+    void print(QWidget* parent, const Grid& grid, const std::function<int()>& webCount);
     void print(QWidget* parent, const Grid& grid, int webCount);
     // A job of ours has started and not yet ended.
     bool isPrinting() const { return printing_; }
@@ -38,7 +41,8 @@ private:
 // The job itself: the listing with `copies` rounds of entry lines, laid out by the printer text
 // device on `device`. `betweenPages` runs between pages. False when the device cannot be
 // opened for output; then no job was started.
-bool printListing(QPagedPaintDevice& device, const Grid& grid, int webCount, int copies,
+bool printListing(QPagedPaintDevice& device, const Grid& grid,
+                  const std::function<int()>& webCount, int copies,
                   const std::function<void()>& betweenPages = {});
 
 } // namespace havenlist

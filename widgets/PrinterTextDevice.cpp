@@ -23,6 +23,9 @@ QFont PrinterTextDevice::printFont(int dotsPerInchY)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
+    // No ligatures: "fi" prints as two letters, so a listing printed to a file can be searched
+    // and copied as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(8.0 * dotsPerInchY / 72.0))));
     return font;
 }

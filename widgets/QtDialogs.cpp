@@ -30,7 +30,8 @@ bool runFileDialog(QWidget* parent, FileDialogSettings& settings, QFileDialog::A
     QFileDialog dialog(parent);
     dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("OpenDialog1")
                                                          : QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog where it has one (Qt falls back to its own elsewhere, and tests
+    // turn native dialogs off for the whole application).
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -53,12 +54,25 @@ bool runFileDialog(QWidget* parent, FileDialogSettings& settings, QFileDialog::A
     return true;
 }
 
+// The boxes show user text (a search text, a file name) as typed: never read as markup. A line
+// break is CR LF, LF CR, a lone CR or a lone LF.
+void showPlainText(QMessageBox& box, const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+}
+
 } // namespace
 
 void QtDialogs::message(QWidget*, const QString& text)
 {
     // Centred on the screen rather than on a window.
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), QString(), QMessageBox::Ok);
+    showPlainText(box, text);
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -67,7 +81,8 @@ void QtDialogs::message(QWidget*, const QString& text)
 
 void QtDialogs::errorBox(QWidget*, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), QString(), QMessageBox::Ok);
+    showPlainText(box, text);
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -76,7 +91,8 @@ void QtDialogs::errorBox(QWidget*, const QString& text)
 
 Confirmation QtDialogs::confirm(QWidget*, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString());
+    showPlainText(box, text);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);

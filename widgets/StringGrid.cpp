@@ -102,6 +102,8 @@ void StringGrid::followGridCurrent(int col, int row)
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // A press that dragged the current cell elsewhere is no click on the current cell.
+    pressOnCurrent_ = false;
     if (!followingGrid_ && !model_->isChanging() && current.isValid())
         grid_.setCurrentCell(current.column(), model_->gridRow(current.row()));
 }

@@ -57,6 +57,10 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // Row 0, shown as an ordinary row while the collection has no entry, is never saved: it takes
+    // no edits.
+    if (gridRow(index.row()) == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

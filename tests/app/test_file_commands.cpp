@@ -3,9 +3,11 @@
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace havenlist;
 using havenlist::test::Entries;
@@ -72,6 +74,27 @@ TEST_F(FileCommands, NewWithoutChangesAsksNothingAndKeepsTheName)
     form->Save1Click(); // no dialog: it replaces the file it came from
     EXPECT_EQ(read(path("two.hvl")), QByteArray("Havenlist v.1.0\r\n1\r\n\r\n\r\n"));
     EXPECT_EQ(dialogs.shown, QStringList{"open"});
+}
+
+TEST_F(FileCommands, NewWithAnOpenCellEditorEndsSaved)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "text typed" : "nothing typed");
+        load({{"a", "1"}, {"b", "2"}});
+        form->WebGrid1->setFocus();
+        QTest::keyClick(form->WebGrid1, Qt::Key_F2);
+        ASSERT_TRUE(form->WebGrid1->isEditing());
+        if (typed) {
+            QTest::keyClicks(QApplication::focusWidget(), "typed");
+            dialogs.confirmations.push_back(Confirmation::No);
+        }
+        form->New1Click();
+        EXPECT_FALSE(form->WebGrid1->isEditing());
+        EXPECT_EQ(entries(), (Entries{{"", ""}}));
+        EXPECT_FALSE(Modified);
+        EXPECT_FALSE(indicatorIsLime());
+        EXPECT_EQ(countText(), "1");
+    }
 }
 
 TEST_F(FileCommands, SaveOnAnUntitledCollectionRunsSaveAs)
@@ -161,14 +184,19 @@ TEST_F(FileCommands, OpenThatFailsChangesNothing)
     change();
     const Entries before = entries();
 
+    // Every failing file sits in another folder than the good one, whose folder the dialogs
+    // keep.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
     struct {
         QString file;
         QString shown;
     } cases[] = {
-        {write("wrong.hvl", "Havenlist v.1.0 \r\n1\r\n\r\n\r\n"), "message: Incorrect File Version !"},
-        {path("absent.hvl"), "error: File not found."},
+        {write("other/wrong.hvl", "Havenlist v.1.0 \r\n1\r\n\r\n\r\n"),
+         "message: Incorrect File Version !"},
+        {path("other/absent.hvl"), "error: File not found."},
         {path("absent-folder/x.hvl"), "error: Invalid filename."},
-        {write("huge.hvl", "Havenlist v.1.0\r\n99999999999\r\n"), "error: Invalid numeric input."},
+        {write("other/huge.hvl", "Havenlist v.1.0\r\n99999999999\r\n"),
+         "error: Invalid numeric input."},
     };
     for (const auto& c : cases) {
         dialogs.confirmations.push_back(Confirmation::No);
@@ -180,6 +208,8 @@ TEST_F(FileCommands, OpenThatFailsChangesNothing)
         EXPECT_TRUE(Modified);
         EXPECT_EQ(countText(), "3");
         EXPECT_EQ(WebFile, nullptr);
+        EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
+        EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
     }
 }
 
@@ -194,19 +224,6 @@ TEST_F(FileCommands, SaveAsThatFailsKeepsTheNameAndTheFolders)
     EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
     EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
     EXPECT_TRUE(Modified);
-}
-
-TEST_F(FileCommands, ACountOfZeroLeavesTheTitleRowAsAnOrdinaryRow)
-{
-    openFile(write("zero.hvl", "Havenlist v.1.0\r\n0\r\n"));
-    const Grid& grid = form->WebGrid1->grid();
-    EXPECT_EQ(grid.rowCount(), 1);
-    EXPECT_EQ(grid.fixedRows(), 0);
-    EXPECT_EQ(grid.cell(0, 0), "Web Address");
-    EXPECT_EQ(countText(), "0");
-    form->New1Click();
-    EXPECT_EQ(grid.rowCount(), 2);
-    EXPECT_EQ(grid.fixedRows(), 0);
 }
 
 } // namespace

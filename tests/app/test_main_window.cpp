@@ -127,20 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a", "1"}, {"c", "3"}}, 2, "2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindow, DeleteWebOnATitlelessSingleRowEmptiesRowZero)
-{
-    load({});
-    ASSERT_EQ(grid().rowCount(), 1);
-    ASSERT_EQ(grid().fixedRows(), 0);
-    WebCount = 0;
-    form->DeleteWeb1Click();
-    EXPECT_EQ(WebCount, -1);
-    EXPECT_EQ(countText(), "-1");
-    EXPECT_EQ(grid().cell(0, 0), "");
-    EXPECT_EQ(grid().cell(1, 0), "");
-    EXPECT_EQ(grid().rowCount(), 1);
-}
-
 TEST_F(MainWindow, CopyWebTakesTheWebCellOfTheCurrentRowAndChangesNothing)
 {
     load({{"http://a.example", "one"}, {"", "two"}});

@@ -6,6 +6,10 @@
 #include "widgets/StringGrid.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,6 +122,109 @@ TEST_F(RealDialogs, FindAsksInTheInputBoxAndReportsInAPlainMessageBox)
     form->Adress1Click();
     EXPECT_EQ(caption, "Searching Web");
     EXPECT_EQ(message, "xyz Not Found In \"Web\" Section.");
+}
+
+// The text as the box's label shows it, and whether it is shown as plain text.
+std::pair<QString, bool> shownText(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    return {label->text(), box->textFormat() == Qt::PlainText
+                               && label->textFormat() == Qt::PlainText};
+}
+
+TEST_F(RealDialogs, BoxesShowUserTextAsTypedNeverAsMarkup)
+{
+    const QString typed = QStringLiteral("<b>bold</b> & <i>it</i>");
+    std::pair<QString, bool> notFound;
+    answerNextModal<InputBox>([&](InputBox* box) {
+        QTest::keyClicks(box->findChild<QLineEdit*>(), typed);
+        answerNextModal<QMessageBox>([&](QMessageBox* shown) {
+            notFound = shownText(shown);
+            QTest::keyClick(shown, Qt::Key_Return);
+        });
+        QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
+    });
+    form->Adress1Click();
+    EXPECT_EQ(notFound.first, typed + " Not Found In \"Web\" Section.");
+    EXPECT_TRUE(notFound.second);
+
+    CurFileName = QStringLiteral("/tmp/<u>list.hvl");
+    form->AddWeb1Click();
+    std::pair<QString, bool> prompt;
+    answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        prompt = shownText(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    form->New1Click();
+    EXPECT_EQ(prompt.first, "Save Changes To <u>list.hvl");
+    EXPECT_TRUE(prompt.second);
+}
+
+TEST_F(RealDialogs, HelpShowsItsTwoSentencesOnConsecutiveLines)
+{
+    std::pair<QString, bool> help;
+    answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        help = shownText(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    form->Help2Click();
+    EXPECT_EQ(help.first, "You Don`t Need Help !\nUse Your Brain M@n !");
+    EXPECT_TRUE(help.second);
+}
+
+TEST_F(RealDialogs, SaveAsUsesThePlatformDialogWhereThereIsOneAndKeepsItsRules)
+{
+    QTemporaryDir dir;
+    form->SaveDialog1.initialDir = dir.path();
+    bool shown = false;
+    answerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        shown = true;
+        // Native unless the application turns native dialogs off, as the tests do.
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Haven Lists (*.hvl)", "All Files (*)"}));
+        EXPECT_EQ(dialog->selectedNameFilter(), "Haven Lists (*.hvl)");
+        EXPECT_EQ(dialog->directory().path(), dir.path());
+        EXPECT_EQ(dialog->defaultSuffix(), "hvl");
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "list");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form->SaveAs1Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(CurFileName, dir.filePath("list.hvl"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("list.hvl")));
+    EXPECT_EQ(form->SaveDialog1.fileName, dir.filePath("list.hvl"));
+}
+
+// A search text can be no longer than 255 characters: the input box takes no more.
+TEST_F(RealDialogs, TheInputBoxTakesAtMost255Characters)
+{
+    load({{std::string(255, 'q'), ""}});
+    grid().setCurrentCell(1, 1);
+    QString typed;
+    bool notFound = false;
+    QTimer closer; // answers a not-found message, should one come
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            notFound = true;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answerNextModal<InputBox>([&](InputBox* box) {
+        auto* edit = box->findChild<QLineEdit*>();
+        QTest::keyClicks(edit, QString(300, QLatin1Char('q')));
+        typed = edit->text();
+        closer.start(10);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form->Adress1Click();
+    EXPECT_EQ(typed.size(), 255);
+    // 256 characters or more would not be found in a cell of 255.
+    EXPECT_FALSE(notFound);
+    EXPECT_EQ(grid().currentCol(), 0);
 }
 
 TEST_F(RealDialogs, ErrorBoxAddsTheFullStopAndHasTheErrorIcon)

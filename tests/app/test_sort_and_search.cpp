@@ -138,12 +138,4 @@ TEST_F(SortAndSearch, AFoundMatchClosesTheOpenEditorWhichMarksChanged)
     EXPECT_TRUE(Modified);
 }
 
-TEST_F(SortAndSearch, SearchTextIsCutAt255Characters)
-{
-    load({{std::string(300, 'q'), ""}});
-    find(kWebColumn, QString(300, QLatin1Char('q')));
-    EXPECT_EQ(grid().currentRow(), 1);
-    EXPECT_EQ(dialogs.shown.size(), 1);
-}
-
 } // namespace

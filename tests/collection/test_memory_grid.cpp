@@ -116,6 +116,24 @@ TEST(MemoryGrid, FixedRowsNeverComeBack)
     EXPECT_EQ(grid.cell(0, 4), "");
 }
 
+TEST(MemoryGrid, FixTitleRowBringsTheTitleRowBackOnceARowFollowsIt)
+{
+    MemoryGrid grid = gridWithRows(3);
+    grid.setRowCount(1);
+    grid.fixTitleRow();
+    EXPECT_EQ(grid.fixedRows(), 0);
+    grid.setRowCount(3);
+    grid.setCurrentCell(1, 0);
+    grid.fixTitleRow();
+    EXPECT_EQ(grid.fixedRows(), 1);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.currentCol(), 1);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.cell(0, 0), "w0");
+    grid.setCurrentRow(0);
+    EXPECT_EQ(grid.currentRow(), 1);
+}
+
 TEST(MemoryGrid, RemovedRowsTakeTheirTextsWithThem)
 {
     MemoryGrid grid = gridWithRows(4);

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"NoCopies", {{"a.example", "first"}}, 0, {kHeader}},
         ListingCase{"NegativeCopies", {{"a.example", "first"}}, -2, {kHeader}},
         ListingCase{"NewCollection", {}, 1, {kHeader, "//"}},
+        ListingCase{"LettersThatFontsJoin",
+                    {{"first.example/office", "waffle flow ffi ffl ft"}},
+                    1,
+                    {kHeader, "first.example/office // waffle flow ffi ffl ft"}},
         ListingCase{"CellsUnchanged",
                     {{"  spaced.example", "caf\xc3\xa9 & <tag>"}},
                     1,
@@ -244,6 +248,33 @@ TEST_F(Printing, SecondPrintDuringAJobMeetsPrintingInProgress)
     for (const PdfPage& page : readPdf(path("first.pdf")))
         printedEntries += static_cast<int>(test::pageTexts(page).count("a.example // first"));
     EXPECT_EQ(printedEntries, 200);
+}
+
+TEST_F(Printing, EachCopyReadsTheCountAfresh)
+{
+    // Enough entries for several pages; between the first two, Add Web runs.
+    std::vector<std::pair<const char*, const char*>> entries(200, {"a.example", "first"});
+    MemoryGrid grid = gridOf(entries);
+    int webCount = 200;
+    ListingPrinter printer(std::make_unique<FakePrintSystem>(true, true));
+    dialogs_.prints.push_back(confirmPdf(path("live.pdf"), 2));
+    QTimer::singleShot(0, [&] {
+        ++webCount;
+        grid.setRowCount(webCount + 1);
+        grid.setCell(kWebColumn, webCount, "added.example");
+    });
+
+    printer.print(nullptr, grid, [&] { return webCount; });
+
+    QStringList printed;
+    for (const PdfPage& page : readPdf(path("live.pdf")))
+        printed << test::pageTexts(page);
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.count("a.example // first"), 400);
+    // The first copy had begun with 200 entries; the second reads 201.
+    EXPECT_EQ(printed.count("added.example //"), 1);
+    EXPECT_EQ(printed.indexOf("added.example //"), 1 + 200 + 200);
+    EXPECT_EQ(printed.size(), 1 + 200 + 201);
 }
 
 // Page layout, straight on the text device.

@@ -74,7 +74,12 @@ TEST(StringGridModel, MapsTitleRowToHeaderUntilItStopsBeingFixed)
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal).isValid());
     EXPECT_EQ(model.index(0, 0).data().toString(), "Web Address");
-    EXPECT_TRUE(model.index(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.index(0, 0).flags() & Qt::ItemIsSelectable);
+    // Row 0 is never saved, so it takes no edits.
+    EXPECT_FALSE(model.index(0, 0).flags() & Qt::ItemIsEditable);
+
+    grid.setRowCount(2);
+    EXPECT_TRUE(model.index(1, 0).flags() & Qt::ItemIsEditable);
 }
 
 TEST(StringGridModel, ShowsBytesAsUtf8AndStoresOnlyChangedText)
@@ -151,7 +156,7 @@ TEST_F(StringGridView, ShowsTitleRowAsHeaderAndStartsOnFirstEntry)
     EXPECT_EQ(grid().currentRow(), 1);
 }
 
-TEST_F(StringGridView, RowCountOfOneMakesTitleRowOrdinaryForGood)
+TEST_F(StringGridView, RowCountOfOneMakesTitleRowOrdinaryUntilFixedAgain)
 {
     grid().setCell(0, 0, "Web Address");
     grid().setCell(1, 0, "Remark");
@@ -171,12 +176,21 @@ TEST_F(StringGridView, RowCountOfOneMakesTitleRowOrdinaryForGood)
     EXPECT_EQ(grid().currentRow(), 0);
     EXPECT_EQ(indexOf(1, 0).data().toString(), "Remark");
 
+    // Row 0 is never saved, so it takes no edits.
+    notes.clear();
     QTest::keyClick(view, 'N');
-    QTest::keyClicks(QApplication::focusWidget(), "ote");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(grid().cell(1, 0), "Note");
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.back().row, 0);
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(grid().cell(1, 0), "Remark");
+    EXPECT_TRUE(notes.empty());
+
+    grid().fixTitleRow();
+    EXPECT_EQ(grid().fixedRows(), 1);
+    EXPECT_TRUE(view->horizontalHeader()->isVisible());
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(0), 300);
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(grid().currentRow(), 1);
+    EXPECT_EQ(view->currentIndex(), indexOf(1, 1));
 }
 
 TEST_F(StringGridView, FollowsProgramMovesAndRowCountShrink)

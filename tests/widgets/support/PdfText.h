@@ -56,8 +56,8 @@ inline std::vector<PdfPage> readPdf(const QString& path)
             QString& text = pages.back().lines.back().text;
             if (!text.isEmpty())
                 text += QLatin1Char(' ');
-            // Compatibility forms undo the font's ligatures ("fi" drawn as one glyph).
-            text += xml.readElementText().normalized(QString::NormalizationForm_KC);
+            // As extracted: a ligature ("fi" drawn as one glyph) would show as its own character.
+            text += xml.readElementText();
         }
     }
     return pages;
