@@ -4,6 +4,7 @@
 #include "collection/CollectionReader.h"
 #include "collection/Errors.h"
 #include "widgets/ListingPrinter.h"
+#include "widgets/MenuBarAccessKeys.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
@@ -56,6 +57,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
+    // The window has no menu of its own: Qt's would offer to hide the toolbar.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     createMenus();
     createToolBar();
@@ -151,6 +154,8 @@ void TForm1::createMenus()
     Help1->setObjectName(QStringLiteral("Help1"));
     Help2 = action(Help1, "Help2", QStringLiteral("&Help"), &TForm1::Help2Click);
     About1 = action(Help1, "About1", QStringLiteral("&About"), &TForm1::About1Click);
+    // "&File" and "&Find" share their access key.
+    new havenlist::MenuBarAccessKeys(menuBar());
 }
 
 void TForm1::createToolBar()

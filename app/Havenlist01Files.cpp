@@ -47,11 +47,12 @@ void TForm1::New1Click()
         if (!saveChangesPrompt())
             return;
         havenlist::BusyCursor busy;
-        markSaved();
         WebCount = 1;
+        // An open cell editor closes as the rows go, and its closing marks the collection
+        // changed; so the collection is marked saved once the rows are replaced, as Open does.
         WebGrid1->grid().replaceEntryRows(havenlist::CellTable(1));
         Panel5->setCaption(QStringLiteral("1"));
-        describeCount();
+        markSaved();
     });
 }
 

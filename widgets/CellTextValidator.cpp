@@ -6,14 +6,15 @@ namespace havenlist {
 
 namespace {
 
-constexpr QChar kCr(u'\r');
 constexpr QChar kSub(u'\x1a');
 
 } // namespace
 
 QString CellTextValidator::cleanInserted(const QString& inserted)
 {
-    QString kept = inserted.left(inserted.indexOf(kCr));
+    const auto lineBreak = std::find_if(inserted.cbegin(), inserted.cend(),
+                                        [](QChar c) { return c == u'\r' || c == u'\n'; });
+    QString kept = inserted.left(lineBreak - inserted.cbegin());
     kept.remove(kSub);
     return kept;
 }

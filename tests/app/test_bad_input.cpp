@@ -65,22 +65,25 @@ TEST_F(BadInput, TenMegabytePasteFillsTheCell)
     EXPECT_EQ(grid().cell(0, 1).size(), text.size());
 }
 
-TEST_F(BadInput, PastedControlCharactersKeepAllButSubAndWhatFollowsACr)
+TEST_F(BadInput, PastedControlCharactersKeepAllButSubAndWhatFollowsALineBreak)
 {
-    QString pasted;
-    std::string kept;
-    for (char c = 0; c < 32; ++c) {
-        if (c == '\r')
-            continue;
-        pasted += QChar(c);
-        if (c != 26)
-            kept += c;
+    for (const char* lineEnd : {"\r", "\n", "\r\n", "\n\r"}) {
+        SCOPED_TRACE(testing::PrintToString(lineEnd));
+        QString pasted;
+        std::string kept;
+        for (char c = 0; c < 32; ++c) {
+            if (c == '\r' || c == '\n')
+                continue;
+            pasted += QChar(c);
+            if (c != 26)
+                kept += c;
+        }
+        pasted += QChar(127);
+        kept += '\x7f';
+        pasted += QLatin1String(lineEnd) + "after the line end";
+        pasteIntoCurrentCell(pasted);
+        EXPECT_EQ(grid().cell(0, 1), kept);
     }
-    pasted += QChar(127);
-    kept += '\x7f';
-    pasted += "\rafter the line end";
-    pasteIntoCurrentCell(pasted);
-    EXPECT_EQ(grid().cell(0, 1), kept);
 }
 
 TEST_F(BadInput, BytesThatAreNotUtf8StayAsTheFileHadThem)

@@ -3,9 +3,11 @@
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace havenlist;
 using havenlist::test::Entries;
@@ -72,6 +74,27 @@ TEST_F(FileCommands, NewWithoutChangesAsksNothingAndKeepsTheName)
     form->Save1Click(); // no dialog: it replaces the file it came from
     EXPECT_EQ(read(path("two.hvl")), QByteArray("Havenlist v.1.0\r\n1\r\n\r\n\r\n"));
     EXPECT_EQ(dialogs.shown, QStringList{"open"});
+}
+
+TEST_F(FileCommands, NewWithAnOpenCellEditorEndsSaved)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "text typed" : "nothing typed");
+        load({{"a", "1"}, {"b", "2"}});
+        form->WebGrid1->setFocus();
+        QTest::keyClick(form->WebGrid1, Qt::Key_F2);
+        ASSERT_TRUE(form->WebGrid1->isEditing());
+        if (typed) {
+            QTest::keyClicks(QApplication::focusWidget(), "typed");
+            dialogs.confirmations.push_back(Confirmation::No);
+        }
+        form->New1Click();
+        EXPECT_FALSE(form->WebGrid1->isEditing());
+        EXPECT_EQ(entries(), (Entries{{"", ""}}));
+        EXPECT_FALSE(Modified);
+        EXPECT_FALSE(indicatorIsLime());
+        EXPECT_EQ(countText(), "1");
+    }
 }
 
 TEST_F(FileCommands, SaveOnAnUntitledCollectionRunsSaveAs)

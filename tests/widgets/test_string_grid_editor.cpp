@@ -30,7 +30,7 @@ QWidget* focused()
 
 } // namespace
 
-TEST(CellTextValidator, KeepsCrAndSubOutOfInsertedText)
+TEST(CellTextValidator, KeepsLineBreaksAndSubOutOfInsertedText)
 {
     struct Case {
         const char* name;
@@ -40,10 +40,13 @@ TEST(CellTextValidator, KeepsCrAndSubOutOfInsertedText)
     const Case cases[] = {
         {"plain typing", "ab", "abc", "abc"},
         {"cut at the first CR", "ab", "aX\r\nY\rZb", "aXb"},
+        {"cut at the first LF", "ab", "aX\nY\r\nZb", "aXb"},
+        {"cut at an LF before a CR", "", "x\n\ry", "x"},
         {"SUB dropped", "", "x\x1ay\x1a", "xy"},
-        {"LF kept", "", "x\ny", "x\ny"},
         {"only a CR", "keep", "keep\r", "keep"},
+        {"only an LF", "keep", "ke\nep", "keep"},
         {"CR already there stays", "a\rb", "a\rbc", "a\rbc"},
+        {"LF already there stays", "a\nb", "a\nbc", "a\nbc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +229,7 @@ TEST_F(CellEditor, WindowShortcutsPassTheGridAndTheEditor)
     EXPECT_FALSE(view->isEditing());
 }
 
-TEST_F(CellEditor, CrAndSubNeverEnterACellFromTheEditor)
+TEST_F(CellEditor, LineBreaksAndSubNeverEnterACellFromTheEditor)
 {
     struct Case {
         const char* name;
@@ -236,9 +239,12 @@ TEST_F(CellEditor, CrAndSubNeverEnterACellFromTheEditor)
     };
     const Case cases[] = {
         {"pasted line pair", false, "abc\r\ndef", "abc"},
-        {"pasted SUB and LF", false, "a\x1a" "b\nc", "ab\nc"},
+        {"pasted lines of another program", false, "http://a.example/\nhttp://b.example/\n",
+         "http://a.example/"},
+        {"pasted SUB and LF", false, "a\x1a" "b\nc", "ab"},
         {"pasted CR alone", false, "\r", ""},
         {"input method", true, "x\ry", "x"},
+        {"input method LF", true, "x\ny", "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +268,7 @@ TEST_F(CellEditor, CrAndSubNeverEnterACellFromTheEditor)
         QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(focused(), Qt::Key_Return);
         const std::string after(grid().cell(0, 1));
-        EXPECT_EQ(after.find_first_of("\r\x1a"), std::string::npos) << after;
+        EXPECT_EQ(after.find_first_of("\r\n\x1a"), std::string::npos) << after;
     }
 }
 
