@@ -25,7 +25,7 @@ FUZZ_SECONDS ?= 60
 test: test-unit test-fuzz test-asan
 
 test-unit: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && $(CURDIR)/scripts/ctest-all.sh --output-on-failure -j$(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAVENLIST_SANITIZE=ON -DHAVENLIST_BENCH=OFF
@@ -34,7 +34,7 @@ test-asan: deps
 	  ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j$(JOBS)
+	  $(CURDIR)/scripts/ctest-all.sh --output-on-failure -j$(JOBS)
 
 test-fuzz: deps
 	./scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,17 +233,61 @@ TEST(WriterRefusals, ReadOnlyPlacesAreAccessDeniedAndTheOldFileStays)
         ::chmod(place.c_str(), 0755);
 }
 
+// A file marked immutable, which refuses writes even to root; the mark is cleared again at the
+// end so that the file can be removed.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        error_ = changeMark(true) ? 0 : errno;
+    }
+    ~ImmutableFile()
+    {
+        if (error_ == 0)
+            changeMark(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    // 0 when the file is immutable, otherwise why it is not.
+    int error() const { return error_; }
+
+private:
+    bool changeMark(bool on) const
+    {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int fd_;
+    int error_ = 0;
+};
+
 TEST(WriterRefusals, ReadOnlyFileInWritableFolderIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write a file whose permission bits forbid it; the read-only "
-                        "file system case covers the refusal";
     TempDir dir;
     const std::string path = dir.file("locked.hvl");
-    save(path, {{"old", "entry"}});
-    ::chmod(path.c_str(), 0444);
+    const Entries old = {{"old", "entry"}};
+    save(path, old);
+    // Root writes past permission bits, so for root the file is made immutable instead.
+    std::optional<ImmutableFile> immutable;
+    if (::geteuid() == 0) {
+        immutable.emplace(path);
+        ASSERT_EQ(immutable->error(), 0)
+            << "running as root, and the file system of " << dir.path()
+            << " does not let the test mark a file immutable: " << std::strerror(immutable->error());
+    } else {
+        ::chmod(path.c_str(), 0444);
+    }
+
     EXPECT_EQ(saveCode(path, {{"a", "b"}}), 5);
-    EXPECT_EQ(load(path), (Entries{{"old", "entry"}}));
+    EXPECT_EQ(load(path), old);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"locked.hvl"});
 }
 
 TEST(WriterRefusals, FullDiskIsDiskFullAndTheOldFileStays)

@@ -217,6 +217,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "Printer selected is not valid", {"print"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tests run with CUPS pointed at a server that is not there (tests/CMakeLists.txt), so the
+// machine's own printers never reach them; the system's print path then finds no printer.
+TEST_F(Printing, WithoutAPrintServerThereIsNoDefaultPrinter)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv("CUPS_SERVER"));
+    ASSERT_FALSE(server.isEmpty()) << "CUPS_SERVER is not set for this test";
+    ASSERT_FALSE(QFile::exists(server)) << server.toStdString() << " exists";
+    EXPECT_FALSE(PrintSystem().hasDefaultPrinter());
+
+    ListingPrinter printer;
+    const MemoryGrid grid = gridOf({{"a.example", "first"}});
+    EXPECT_EQ(thrownText([&] { printer.print(nullptr, grid, 1); }),
+              QStringLiteral("There is no default printer currently selected"));
+    EXPECT_TRUE(dialogs_.shown.isEmpty());
+    EXPECT_FALSE(printer.isPrinting());
+}
+
 TEST_F(Printing, SecondPrintDuringAJobMeetsPrintingInProgress)
 {
     // Enough entries for several pages, so waiting events run between them.
