@@ -3,6 +3,7 @@
 #include "app/Havenlist01.h"
 
 #include "app/DroppedLinks.h"
+#include "collection/CellText.h"
 #include "collection/Grid.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/StringGrid.h"
@@ -43,14 +44,19 @@ void TForm1::addLinks(const std::vector<DroppedLink>& links)
         if (links.empty())
             return;
         havenlist::BusyCursor busy;
-        havenlist::Grid& grid = WebGrid1->grid();
+        auto& grid = WebGrid1->grid();
+        // What a browser sends is outside text: CR and SUB, which the collection file cannot
+        // carry, become blanks as they do in hvl's add and import.
+        const auto cellText = [](const QString& text) {
+            return havenlist::storableCellText(text.toUtf8().toStdString());
+        };
         std::size_t next = 0;
         // A new collection's single empty entry takes the first link instead of staying empty
         // above the links.
         if (WebCount == 1 && grid.rowCount() == 2 && grid.cell(havenlist::kWebColumn, 1).empty() &&
             grid.cell(havenlist::kRemarkColumn, 1).empty()) {
-            grid.setCell(havenlist::kWebColumn, 1, links[0].address.toUtf8().toStdString());
-            grid.setCell(havenlist::kRemarkColumn, 1, links[0].title.toUtf8().toStdString());
+            grid.setCell(havenlist::kWebColumn, 1, cellText(links[0].address));
+            grid.setCell(havenlist::kRemarkColumn, 1, cellText(links[0].title));
             next = 1;
         }
         const std::size_t adding = links.size() - next;
@@ -63,9 +69,11 @@ void TForm1::addLinks(const std::vector<DroppedLink>& links)
         for (std::size_t i = 0; i < adding; ++i) {
             const DroppedLink& link = links[next + i];
             const int row = first + static_cast<int>(i);
-            grid.setCell(havenlist::kWebColumn, row, link.address.toUtf8().toStdString());
-            grid.setCell(havenlist::kRemarkColumn, row, link.title.toUtf8().toStdString());
+            grid.setCell(havenlist::kWebColumn, row, cellText(link.address));
+            grid.setCell(havenlist::kRemarkColumn, row, cellText(link.title));
         }
+        // A title row left ordinary by an empty collection is fixed again above the entries.
+        grid.fixTitleRow();
         showCount();
         markChanged();
     });

@@ -1,11 +1,15 @@
 #include "widgets/QtDialogs.h"
 
+#include "widgets/BoxTextWrap.h"
 #include "widgets/InputBox.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 
 namespace havenlist {
 
@@ -55,7 +59,8 @@ bool runFileDialog(QWidget* parent, FileDialogSettings& settings, QFileDialog::A
 }
 
 // The boxes show user text (a search text, a file name) as typed: never read as markup. A line
-// break is CR LF, LF CR, a lone CR or a lone LF.
+// break is CR LF, LF CR, a lone CR or a lone LF. The text is wrapped within half the screen's
+// width, inside a word too when one is longer than a line, so that all of it shows.
 void showPlainText(QMessageBox& box, const QString& text)
 {
     QString shown = text;
@@ -63,6 +68,10 @@ void showPlainText(QMessageBox& box, const QString& text)
     shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
+    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (label && screen)
+        shown = wrappedToWidth(shown, label->fontMetrics(), screen->geometry().width() / 2);
     box.setText(shown);
 }
 

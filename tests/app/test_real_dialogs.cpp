@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -160,6 +161,65 @@ TEST_F(RealDialogs, BoxesShowUserTextAsTypedNeverAsMarkup)
     form->New1Click();
     EXPECT_EQ(prompt.first, "Save Changes To <u>list.hvl");
     EXPECT_TRUE(prompt.second);
+}
+
+// What a box shows of its text: every line within half the screen's width, the label inside
+// the box and the box on the screen. Only line breaks are new, each in place of a blank or
+// inside a word too long for a line.
+struct WrappedBox {
+    QString text;
+    bool linesFit = false;
+    bool onScreen = false;
+};
+
+WrappedBox wrappedBox(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    const int half = box->screen()->geometry().width() / 2;
+    WrappedBox shown{label->text(), true, true};
+    for (const QString& line : shown.text.split(QLatin1Char('\n')))
+        shown.linesFit = shown.linesFit && label->fontMetrics().horizontalAdvance(line) <= half;
+    const QRect labelOnScreen(label->mapToGlobal(QPoint()), label->size());
+    const QRect boxOnScreen(box->mapToGlobal(QPoint()), box->size());
+    shown.onScreen = boxOnScreen.contains(labelOnScreen)
+        && box->screen()->geometry().contains(boxOnScreen)
+        && label->sizeHint().width() <= label->width();
+    return shown;
+}
+
+TEST_F(RealDialogs, LongWordsWrapWithinHalfTheScreenAndShowWhole)
+{
+    const QString longWord = QString(255, QLatin1Char('w'));
+    WrappedBox notFound;
+    answerNextModal<InputBox>([&](InputBox* box) {
+        QTest::keyClicks(box->findChild<QLineEdit*>(), longWord);
+        answerNextModal<QMessageBox>([&](QMessageBox* shown) {
+            notFound = wrappedBox(shown);
+            QTest::keyClick(shown, Qt::Key_Return);
+        });
+        QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
+    });
+    form->Adress1Click();
+    EXPECT_TRUE(notFound.linesFit) << notFound.text.toStdString();
+    EXPECT_TRUE(notFound.onScreen);
+    EXPECT_GT(notFound.text.count(QLatin1Char('\n')), 0);
+    EXPECT_EQ(QString(notFound.text).remove(QLatin1Char('\n')),
+              longWord + " Not Found In \"Web\" Section.");
+
+    CurFileName = QStringLiteral("/tmp/") + QString(200, QLatin1Char('n')) + ".hvl";
+    form->AddWeb1Click();
+    WrappedBox prompt;
+    answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        prompt = wrappedBox(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    form->New1Click();
+    EXPECT_TRUE(prompt.linesFit) << prompt.text.toStdString();
+    EXPECT_TRUE(prompt.onScreen);
+    EXPECT_EQ(QString(prompt.text).replace(QLatin1String("To\n"), QLatin1String("To ")).remove(QLatin1Char('\n')),
+              "Save Changes To " + QString(200, QLatin1Char('n')) + ".hvl");
 }
 
 TEST_F(RealDialogs, HelpShowsItsTwoSentencesOnConsecutiveLines)

@@ -331,3 +331,5 @@ TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
     EXPECT_NE(onTerminal.text.find("\rSorting... 100%\r\n"), std::string::npos) << onTerminal.text;
     EXPECT_EQ(readBytes(dir.file("b.hvl")), readBytes(dir.file("a.hvl")));
 }
+
+} // namespace

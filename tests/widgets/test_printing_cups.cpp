@@ -83,7 +83,7 @@ public:
                               QStringLiteral("-s"), path("cups-files.conf")});
         if (!daemon_.waitForStarted(10000))
             return QStringLiteral("cupsd did not start");
-        const QDeadlineTimer deadline(15000);
+        const QDeadlineTimer deadline(60000);
         while (!run(QStringLiteral("lpstat"), {QStringLiteral("-r")})) {
             if (daemon_.state() == QProcess::NotRunning || deadline.hasExpired())
                 return QStringLiteral("cupsd did not come up: ")
@@ -103,14 +103,22 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CUPS_SERVER"), socket());
         process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(tool, arguments);
-        if (!process.waitForFinished(15000)) {
+        if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished(5000);
+            lastFailure_ = tool + QStringLiteral(": no answer in time");
             return false;
         }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        lastFailure_ = tool + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
+        return false;
     }
+
+    // What the last failed run() said, for the reason a test gives.
+    QString lastFailure() const { return lastFailure_; }
 
     QStringList jobFiles(const char* pattern) const
     {
@@ -127,6 +135,7 @@ private:
 
     QTemporaryDir root_;
     QProcess daemon_;
+    mutable QString lastFailure_;
 };
 
 // The "copies" attribute of a spooled job's control file: an IPP integer (tag 0x21, name,
@@ -168,7 +177,8 @@ protected:
                           {"-p", kQueue, "-v", device, "-P", kPpd})
             || !server_->run(QStringLiteral("lpadmin"), {"-p", kRawQueue, "-v", device, "-m", "raw"})
             || !server_->run(QStringLiteral("cupsaccept"), {kQueue, kRawQueue}))
-            skipReason_ = QStringLiteral("the test queues could not be set up");
+            skipReason_ = QStringLiteral("the test queues could not be set up: ")
+                          + server_->lastFailure();
     }
     static void TearDownTestSuite() { server_.reset(); }
 
