@@ -1,6 +1,5 @@
 #include "bookmarks/support/PlacesDatabase.h"
 #include "cli/support/HvlRun.h"
-#include "collection/CollectionReader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+using havenlist::test::collectionBytes;
+using havenlist::test::Entries;
+using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::PlacesDatabase;
 using havenlist::test::readBytes;
@@ -17,30 +19,8 @@ using havenlist::test::writeBytes;
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
 const std::string kData = HAVENLIST_TEST_DATA;
 const std::string kBookmarkData = kData + "/../../bookmarks/data";
-
-std::string collectionBytes(const Entries& entries)
-{
-    std::string bytes = "Havenlist v.1.0\r\n" + std::to_string(entries.size()) + "\r\n";
-    for (const auto& [web, remark] : entries)
-        bytes += web + "\r\n" + remark + "\r\n";
-    return bytes;
-}
-
-Entries entriesIn(const std::string& path)
-{
-    havenlist::CollectionReader reader(path);
-    if (!reader.signatureMatches())
-        return {{"wrong signature", path}};
-    const auto loaded = reader.load();
-    Entries out;
-    for (int r = 0; r < loaded.entries.rowCount(); ++r)
-        out.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
-    return out;
-}
 
 TEST(HvlImport, ReadsEveryLinkInDocumentOrder)
 {
