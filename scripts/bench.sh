@@ -49,11 +49,18 @@ cmake --build "$build" -j"$jobs" --target generate_bookmarks >/dev/null
 bookmarks=$build/data/bookmarks-$entries
 [ -s "$bookmarks.json" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
 import_quietly() { "$bin/hvl" import "$1" -o "$build/data/imported.hvl" 2>/dev/null; }
-floor=$(time_command "$bin/hvl" check "$bookmarks.hvl")
-ours=$(time_command import_quietly "$bookmarks.html")
-ratio_row "hvl import, 1,000,000-link HTML in folders of 1,000 vs hvl check" "$ours" "$floor" 3
-ours=$(time_command import_quietly "$bookmarks.json")
-ratio_row "hvl import, 1,000,000-link Chromium JSON vs hvl check" "$ours" "$floor" 3
+for source in html json; do
+  case $source in
+    html) figure="hvl import, 1,000,000-link HTML in folders of 1,000 vs hvl check" ;;
+    json) figure="hvl import, 1,000,000-link Chromium JSON vs hvl check" ;;
+  esac
+  if floor=$(time_command "$bin/hvl" check "$bookmarks.hvl") &&
+    ours=$(time_command import_quietly "$bookmarks.$source"); then
+    ratio_row "$figure" "$ours" "$floor" 3
+  else
+    failed_row "$figure" "<= 3x" "a timed command failed (above)"
+  fi
+done
 rm -f "$build/data/imported.hvl"
 
 echo "memory ..." >&2
