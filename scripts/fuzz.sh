@@ -32,12 +32,15 @@ for entry in "${targets[@]}"; do
   seconds=$((total * quarters / 4 > 0 ? total * quarters / 4 : 1))
   # New inputs go to the build's own corpus; the checked-in seeds are only read.
   corpus="$build/corpus/$name"
+  seeds=("$root/tests/fuzz/corpus/$name")
+  # The bookmark readers also start from every browser's export the unit tests read.
+  [ "$name" = bookmark_readers ] && seeds+=("$root/tests/bookmarks/data")
   mkdir -p "$corpus"
   log="$build/fuzz_$name.log"
   echo "fuzzing $name for ${seconds}s"
   if ! "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 \
       -timeout=25 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" $extra \
-      "$corpus" "$root/tests/fuzz/corpus/$name" >"$log" 2>&1; then
+      "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$name failed; the input is in $build/findings/" >&2
     exit 1
