@@ -1,6 +1,7 @@
 #include "cli/LinksCommand.h"
 
 #include "cli/CollectionUpdate.h"
+#include "cli/LineEscape.h"
 #include "cli/NumberText.h"
 #include "cli/OpenedCollection.h"
 #include "cli/ProgressLine.h"
@@ -93,9 +94,9 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
             if (!options.all)
                 continue;
         }
-        out << rows[i] << '\t' << r.status << '\t' << addresses[i];
+        out << rows[i] << '\t' << r.status << '\t' << escapedField(addresses[i]);
         if (r.verdict == Verdict::Moved)
-            out << '\t' << r.finalAddress;
+            out << '\t' << escapedField(r.finalAddress);
         out << '\n';
     }
     out.flush();

@@ -177,6 +177,30 @@ TEST_F(HvlLinks, FixMovedKeepsAnEditMadeDuringTheCheck)
     EXPECT_EQ(server.requests("HEAD", "/added"), 0);
 }
 
+// No cell can end a line, split a field or reach the terminal as a control sequence.
+TEST_F(HvlLinks, CellsAreEscapedSoEveryEntryIsOneLine)
+{
+    const std::string title = url("/ok") + "\x1b]0;owned\x07\x1b[2J";
+    const std::string forged = url("/ok") + "\n99\tok\tFAKE";
+    writeBytes(file, collectionBytes({{title, ""},
+                                      {forged, ""},
+                                      {"C:\\links\\page.html", ""},
+                                      {url("/ok?\xc2\x9b"
+                                           "31m"),
+                                       ""}}));
+    const HvlResult r = runHvl({"links", "--all", file});
+    EXPECT_EQ(r.out, "1\tinvalid\t" + url("/ok") +
+                         "\\x1b]0;owned\\x07\\x1b[2J\n"
+                         "2\tinvalid\t" +
+                         url("/ok") +
+                         "\\n99\\tok\\tFAKE\n"
+                         "3\tskipped\tC:\\\\links\\\\page.html\n"
+                         "4\tok\t" +
+                         url("/ok?") +
+                         "\\xc2\\x9b"
+                         "31m\n");
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args; // "FILE" and "DIR/" stand for the test's file and folder
