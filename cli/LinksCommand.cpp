@@ -69,6 +69,10 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
     check.progress = [&progress](std::size_t done, std::size_t total) {
         progress.update(done, total);
     };
+    check.jobsLowered = [&](int jobs, long openFilesLimit) {
+        err << "--jobs " << options.jobs << " lowered to " << jobs
+            << ": no more connections fit under the limit of " << openFilesLimit << " open files\n";
+    };
     const std::vector<LinkResult> results = links::checkLinks(addresses, check);
     progress.clear();
 
