@@ -15,8 +15,9 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there starts none.
-std::size_t sequenceAt(std::string_view s, std::size_t i)
+} // namespace
+
+std::size_t utf8SequenceAt(std::string_view s, std::size_t i)
 {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     const unsigned char c = b(0);
@@ -43,10 +44,12 @@ std::size_t sequenceAt(std::string_view s, std::size_t i)
     return 0;
 }
 
+namespace {
+
 void appendByRule(std::string& out, std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = sequenceAt(bytes, i);
+        const std::size_t n = utf8SequenceAt(bytes, i);
         if (n) {
             out.append(bytes.data() + i, n);
             i += n;
@@ -101,7 +104,7 @@ bool isUtf8(std::string_view bytes)
         }
         if (i >= bytes.size())
             break;
-        const std::size_t n = sequenceAt(bytes, i);
+        const std::size_t n = utf8SequenceAt(bytes, i);
         if (!n)
             return false;
         i += n;

@@ -11,6 +11,9 @@ namespace havenlist::bookmarks {
 // the control characters of the same number, as browsers read them).
 bool isUtf8(std::string_view bytes);
 std::string utf8FromAnyBytes(std::string_view bytes);
+// The length of the valid UTF-8 sequence that starts at byte `i`, or 0 when the byte there
+// starts none.
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i);
 
 // Bytes in a declared character set, converted to UTF-8 (by iconv); a byte the character set
 // cannot read is read by the rule above. Returns false when the character set is unknown.

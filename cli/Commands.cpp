@@ -2,6 +2,7 @@
 
 #include "cli/CollectionUpdate.h"
 #include "cli/Duplicates.h"
+#include "cli/LineEscape.h"
 #include "cli/OpenedCollection.h"
 #include "cli/Refusal.h"
 #include "cli/SortProgressLine.h"
@@ -73,7 +74,7 @@ void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostre
 {
     const OpenedCollection c = openCollection(file, wait);
     for (const DuplicateAddress& d : findDuplicates(c.grid, c.webCount)) {
-        out << d.address << '\t';
+        out << escapedField(d.address) << '\t';
         for (std::size_t i = 0; i < d.entries.size(); ++i)
             out << (i ? " " : "") << d.entries[i];
         out << '\n';

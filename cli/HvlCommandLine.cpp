@@ -2,6 +2,7 @@
 
 #include "cli/BookmarkCommands.h"
 #include "cli/Commands.h"
+#include "cli/LineEscape.h"
 #include "cli/LinksCommand.h"
 #include "cli/Refusal.h"
 #include "collection/Errors.h"
@@ -141,11 +142,17 @@ int runHvl(int argc, char** argv)
     exportCommandLine->add_option("--format", exportFormat, "html or xbel, whatever OUT's name")
         ->check(CLI::IsMember({"html", "xbel"}));
 
-    auto* duplicates = app.add_subcommand("duplicates", "List each web address held by more than one entry, with the entries' numbers.");
+    auto* duplicates = app.add_subcommand(
+        "duplicates",
+        std::string(
+            "List each web address held by more than one entry, with the entries' numbers. ") +
+            kEscapedFieldsHelp);
     duplicates->add_option("FILE", file, "Collection file")->required();
 
     LinksOptions linksOptions;
-    auto* links = app.add_subcommand("links", "Check every web address; list the dead and the moved ones.");
+    auto* links = app.add_subcommand(
+        "links", std::string("Check every web address; list the dead and the moved ones. ") +
+                     kEscapedFieldsHelp);
     links->add_option("FILE", file, "Collection file")->required();
     links->add_option("--jobs", linksOptions.jobs, "Connections at once")
         ->check(CLI::Range(1, 1024))

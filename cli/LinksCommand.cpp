@@ -1,6 +1,7 @@
 #include "cli/LinksCommand.h"
 
 #include "cli/CollectionUpdate.h"
+#include "cli/LineEscape.h"
 #include "cli/NumberText.h"
 #include "cli/OpenedCollection.h"
 #include "cli/ProgressLine.h"
@@ -68,6 +69,10 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
     check.progress = [&progress](std::size_t done, std::size_t total) {
         progress.update(done, total);
     };
+    check.jobsLowered = [&](int jobs, long openFilesLimit) {
+        err << "--jobs " << options.jobs << " lowered to " << jobs
+            << ": no more connections fit under the limit of " << openFilesLimit << " open files\n";
+    };
     const std::vector<LinkResult> results = links::checkLinks(addresses, check);
     progress.clear();
 
@@ -93,9 +98,9 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
             if (!options.all)
                 continue;
         }
-        out << rows[i] << '\t' << r.status << '\t' << addresses[i];
+        out << rows[i] << '\t' << r.status << '\t' << escapedField(addresses[i]);
         if (r.verdict == Verdict::Moved)
-            out << '\t' << r.finalAddress;
+            out << '\t' << escapedField(r.finalAddress);
         out << '\n';
     }
     out.flush();

@@ -1,10 +1,14 @@
 #include "links/LinkChecker.h"
 
 #include "links/AddressParts.h"
+#include "links/DescriptorBudget.h"
 #include "links/TransferOutcome.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -30,7 +34,7 @@ void initialiseCurlOnce()
 // A distinct address to request.
 struct Target {
     std::string_view address;
-    std::string host;
+    AddressParts parts; // host empty: not requested
     LinkResult result;
 };
 
@@ -47,8 +51,31 @@ struct Transfer {
     std::size_t target = 0;
     bool head = true;
     long firstStatus = 0;
+    long hopStatus = 0; // the status of the answer whose headers are arriving
     bool bodyCut = false;
+    int socketErrno = 0;
+    // The fragment the chain carries so far: the address's own, then that of each Location
+    // that has one.
+    std::string fragment;
 };
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) {
+               return p == (t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t);
+           });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
@@ -56,14 +83,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     const std::string_view line(data, size * count);
     // Status lines of the chain: "HTTP/1.1 301 Moved Permanently", "HTTP/2 200". Interim
     // 1xx answers are not hops.
-    if (transfer->firstStatus == 0 && line.rfind("HTTP/", 0) == 0) {
+    if (line.rfind("HTTP/", 0) == 0) {
         const std::size_t space = line.find(' ');
-        if (space != std::string_view::npos && line.size() >= space + 4) {
-            const long status =
+        transfer->hopStatus = 0;
+        if (space != std::string_view::npos && line.size() >= space + 4)
+            transfer->hopStatus =
                 std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
-            if (status >= 200)
-                transfer->firstStatus = status;
-        }
+        if (transfer->firstStatus == 0 && transfer->hopStatus >= 200)
+            transfer->firstStatus = transfer->hopStatus;
+    } else if (transfer->hopStatus >= 300 && transfer->hopStatus < 400 &&
+               startsWithNoCase(line, "location:")) {
+        const std::string_view where = trimmed(line.substr(9));
+        if (where.find('#') != std::string_view::npos)
+            transfer->fragment = fragmentOf(where);
     }
     return size * count;
 }
@@ -90,14 +122,25 @@ int onResolverStart(void*, void*, void* user)
     return url && isReservedInvalidHost(addressParts(url).host) ? 1 : 0;
 }
 
+// Opens the sockets libcurl asks for, as it would, to learn why one could not be opened: libcurl
+// reports a process out of descriptors as a failure to connect, as if the server had refused.
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+        static_cast<Transfer*>(user)->socketErrno = errno;
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 class CheckRun {
 public:
-    CheckRun(std::vector<Target>& targets, const CheckOptions& options)
-        : targets_(targets), options_(options), multi_(curl_multi_init())
+    CheckRun(std::vector<Target>& targets, const CheckOptions& options, int jobs)
+        : targets_(targets), options_(options), jobs_(jobs), mostTries_(jobs + 1),
+          multi_(curl_multi_init())
     {
         if (!multi_)
             throw std::runtime_error("The HTTP client cannot start");
-        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(options.jobs));
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(jobs_));
         curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
                           static_cast<long>(options.perHost));
     }
@@ -119,10 +162,16 @@ private:
     void startFor(HostQueue& queue);
     void start(std::size_t target, bool head);
     void finish(CURL* easy, CURLcode code);
+    void askAgainLater(std::size_t target, const TransferFacts& facts);
     void settle(std::size_t target, LinkResult result);
 
     std::vector<Target>& targets_;
     const CheckOptions& options_;
+    int jobs_; // requests at once: what was asked, less once the machine proved short
+    // Tries in a row that failed locally with nothing else under way, before the check gives
+    // up: each can close one of libcurl's idle connections, and there are at most jobs of them.
+    const int mostTries_;
+    int failedAlone_ = 0;
     CURLM* multi_;
     std::unordered_map<std::string_view, HostQueue> hosts_;
     // Hosts with a waiting request and a free place, served in turn so that one busy host
@@ -136,9 +185,9 @@ private:
 void CheckRun::run()
 {
     for (std::size_t i = 0; i < targets_.size(); ++i) {
-        if (targets_[i].host.empty())
+        if (targets_[i].parts.host.empty())
             continue;
-        HostQueue& queue = hosts_[targets_[i].host];
+        HostQueue& queue = hosts_[targets_[i].parts.host];
         queue.waiting.push_back(i);
         if (!queue.inReadyList) {
             queue.inReadyList = true;
@@ -164,7 +213,7 @@ void CheckRun::run()
 
 void CheckRun::startNext()
 {
-    while (static_cast<int>(transfers_.size()) < options_.jobs && !ready_.empty()) {
+    while (static_cast<int>(transfers_.size()) < jobs_ && !ready_.empty()) {
         HostQueue* queue = ready_.front();
         ready_.pop_front();
         queue->inReadyList = false;
@@ -194,9 +243,9 @@ void CheckRun::start(std::size_t target, bool head)
     if (!easy)
         throw std::runtime_error("The HTTP client cannot start");
     transfer->easy = easy;
-    const std::string address(targets_[target].address);
+    transfer->fragment = fragmentOf(targets_[target].address);
     const std::string agent = userAgent();
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, targets_[target].parts.requested.c_str());
     if (head)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -215,6 +264,8 @@ void CheckRun::start(std::size_t target, bool head)
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
     curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transfer.get());
     transfers_.emplace(easy, std::move(transfer));
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
         throw std::runtime_error("The HTTP client failed");
@@ -231,14 +282,24 @@ void CheckRun::finish(CURL* easy, CURLcode code)
     facts.curlCode = code;
     facts.firstStatus = transfer->firstStatus;
     facts.bodyCut = transfer->bodyCut;
-    facts.requestedAddress = targets_[transfer->target].address;
+    facts.socketErrno = transfer->socketErrno;
+    const Target& asked = targets_[transfer->target];
+    facts.requestedAddress = asked.address;
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &facts.osErrno);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &facts.finalStatus);
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    facts.requestSent = requestBytes > 0;
     char* finalAddress = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalAddress) == CURLE_OK && finalAddress)
-        facts.finalAddress = finalAddress;
+        facts.finalAddress =
+            withFragment(spelledAsWritten(finalAddress, asked.parts), transfer->fragment);
     curl_easy_cleanup(easy);
 
+    if (isLocalFailure(facts)) {
+        askAgainLater(transfer->target, facts);
+        return;
+    }
     LinkResult result = outcomeOf(facts);
     if (transfer->head && worthAskingWithGet(facts, result)) {
         // Asked again in the same place, so the host's share does not change.
@@ -248,15 +309,34 @@ void CheckRun::finish(CURL* easy, CURLcode code)
     settle(transfer->target, std::move(result));
 }
 
+// The machine, not the server, failed the request: it waits for a request under way to end and
+// free what it holds, and no more go at once than were under way then. With nothing under way
+// nothing will be freed, and the check ends with the local failure's own message.
+void CheckRun::askAgainLater(std::size_t target, const TransferFacts& facts)
+{
+    if (transfers_.empty() && ++failedAlone_ >= mostTries_)
+        throw std::runtime_error(localFailureMessage(facts));
+    jobs_ = std::max(1, static_cast<int>(transfers_.size()));
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(jobs_));
+    HostQueue& queue = hosts_[targets_[target].parts.host];
+    --queue.underWay;
+    queue.waiting.push_front(target);
+    if (!queue.inReadyList) {
+        queue.inReadyList = true;
+        ready_.push_front(&queue);
+    }
+}
+
 void CheckRun::settle(std::size_t target, LinkResult result)
 {
+    failedAlone_ = 0;
     targets_[target].result = std::move(result);
-    HostQueue& queue = hosts_[targets_[target].host];
+    HostQueue& queue = hosts_[targets_[target].parts.host];
     --queue.underWay;
     if (!queue.waiting.empty()) {
         // The host's next address goes at once, over the connection that has just come free:
         // handing the place to another host would close it to open a new one.
-        if (static_cast<int>(transfers_.size()) < options_.jobs) {
+        if (static_cast<int>(transfers_.size()) < jobs_) {
             startFor(queue);
         } else if (!queue.inReadyList) {
             queue.inReadyList = true;
@@ -281,6 +361,9 @@ std::vector<LinkResult> checkLinks(const std::vector<std::string>& addresses,
     if (options.jobs < 1 || options.perHost < 1 || !(options.timeoutSeconds > 0))
         throw std::invalid_argument("jobs, per-host and timeout must be positive");
     initialiseCurlOnce();
+    const DescriptorBudget budget = descriptorBudget(options.jobs);
+    if (budget.jobs < options.jobs && options.jobsLowered)
+        options.jobsLowered(budget.jobs, budget.openFilesLimit);
 
     std::vector<Target> targets;
     std::vector<std::size_t> targetOf(addresses.size());
@@ -294,7 +377,7 @@ std::vector<LinkResult> checkLinks(const std::vector<std::string>& addresses,
         target.address = addresses[i];
         AddressParts parts = addressParts(addresses[i]);
         if (parts.kind == AddressKind::Web)
-            target.host = std::move(parts.host);
+            target.parts = std::move(parts);
         else if (parts.kind == AddressKind::OtherScheme)
             target.result = {Verdict::Skipped, "skipped", {}};
         else
@@ -302,7 +385,7 @@ std::vector<LinkResult> checkLinks(const std::vector<std::string>& addresses,
         targets.push_back(std::move(target));
     }
 
-    CheckRun(targets, options).run();
+    CheckRun(targets, options, budget.jobs).run();
 
     std::vector<LinkResult> results;
     results.reserve(addresses.size());

@@ -1,8 +1,11 @@
 #include "links/TransferOutcome.h"
 
+#include "links/AddressParts.h"
+
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace havenlist::links {
@@ -37,6 +40,17 @@ bool isTlsFailure(int code)
     }
 }
 
+bool isShortOfDescriptors(int err)
+{
+    return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
+}
+
+// The last redirect's own code, for a chain that ends on a redirect leading nowhere usable.
+LinkResult lastRedirect(const TransferFacts& facts)
+{
+    return dead(std::to_string(facts.finalStatus));
+}
+
 LinkResult answered(const TransferFacts& facts)
 {
     if (facts.finalStatus < 200 || facts.finalStatus > 299)
@@ -50,8 +64,28 @@ LinkResult answered(const TransferFacts& facts)
 
 } // namespace
 
+bool isLocalFailure(const TransferFacts& facts)
+{
+    switch (facts.curlCode) {
+    case CURLE_COULDNT_CONNECT:
+        return isShortOfDescriptors(facts.socketErrno);
+    case CURLE_OUT_OF_MEMORY:
+        return !facts.requestSent;
+    default:
+        return false;
+    }
+}
+
+std::string localFailureMessage(const TransferFacts& facts)
+{
+    return facts.socketErrno ? std::strerror(facts.socketErrno)
+                             : curl_easy_strerror(static_cast<CURLcode>(facts.curlCode));
+}
+
 LinkResult outcomeOf(const TransferFacts& facts)
 {
+    if (isLocalFailure(facts))
+        throw std::runtime_error(localFailureMessage(facts));
     switch (facts.curlCode) {
     case CURLE_OK:
         return answered(facts);
@@ -60,13 +94,19 @@ LinkResult outcomeOf(const TransferFacts& facts)
             return answered(facts);
         break;
     case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        // A redirect loop, or a redirect to a scheme that is not requested: the last answer
-        // was a redirect that leads nowhere usable.
         if (facts.finalStatus > 0)
-            return dead(std::to_string(facts.finalStatus));
-        return dead("invalid");
+            return lastRedirect(facts);
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // A redirect to a scheme that is not requested leads nowhere usable. Otherwise the
+        // answer was not HTTP (HTTP/0.9, another protocol, a status line without a version).
+        if (facts.finalStatus > 0 && !hasWebScheme(facts.finalAddress))
+            return lastRedirect(facts);
+        break;
     case CURLE_URL_MALFORMAT:
+        // The address was requested, so what does not parse is a redirect's Location.
+        if (facts.finalStatus > 0)
+            return lastRedirect(facts);
         return dead("invalid");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -75,7 +115,6 @@ LinkResult outcomeOf(const TransferFacts& facts)
         return dead(facts.osErrno == ETIMEDOUT ? "timeout" : "refused");
     case CURLE_OPERATION_TIMEDOUT:
         return dead("timeout");
-    case CURLE_OUT_OF_MEMORY:
     case CURLE_FAILED_INIT:
     case CURLE_BAD_FUNCTION_ARGUMENT:
         // Faults of this program, not of the address.
@@ -85,8 +124,9 @@ LinkResult outcomeOf(const TransferFacts& facts)
     }
     if (isTlsFailure(facts.curlCode))
         return dead("tls");
-    // Every other failure is the exchange breaking off: a reset, a connection closed without
-    // an answer, an answer that is not HTTP.
+    // Every other failure is the exchange breaking off or an answer this client cannot take: a
+    // reset, a connection closed without an answer, an answer that is not HTTP, a header beyond
+    // libcurl's bound (reported as out of memory once the request has gone out, or as too large).
     return dead("reset");
 }
 

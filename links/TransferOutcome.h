@@ -14,11 +14,23 @@ struct TransferFacts {
     long finalStatus = 0; // status of the last answer
     bool bodyCut = false; // the body was cut off on purpose once the status was known
     std::string requestedAddress;
-    std::string finalAddress; // CURLINFO_EFFECTIVE_URL
+    std::string finalAddress; // CURLINFO_EFFECTIVE_URL, with the fragment the chain kept
+    // The errno of a socket this process could not open (libcurl reports only that it could not
+    // connect): EMFILE when it has no descriptor left.
+    int socketErrno = 0;
+    bool requestSent = false; // a request went out, so what failed after it came from the server
 };
 
+// True when the request failed for want of this machine's resources, not for anything the
+// address or its server did: no descriptor (or buffer) for a socket, or no memory before any
+// request was sent. Such a request is no answer about its address: it is to be asked again.
+bool isLocalFailure(const TransferFacts& facts);
+// The system's words for a local failure ("Too many open files").
+std::string localFailureMessage(const TransferFacts& facts);
+
 // The result of one request: a working page, a permanent move to one, the final answer's status
-// code, or the word for a failure below HTTP.
+// code, or the word for a failure below HTTP. A local failure is no result: it throws, with the
+// system's words for it.
 LinkResult outcomeOf(const TransferFacts& facts);
 
 // HEAD answered with an HTTP error, which many servers give HEAD alone: ask again with GET.

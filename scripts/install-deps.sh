@@ -14,7 +14,7 @@ packages=(
   libqt6svg6 desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file
   imagemagick librsvg2-bin dpkg-dev
   at-spi2-core dbus dbus-bin dbus-daemon gir1.2-atspi-2.0 python3-gi qt6-base-private-dev
-  libcurl4-openssl-dev ca-certificates python3 openssl curl
+  libcurl4-openssl-dev libidn2-dev ca-certificates python3 openssl curl
 )
 
 missing=()

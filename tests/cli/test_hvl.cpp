@@ -332,4 +332,25 @@ TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
     EXPECT_EQ(readBytes(dir.file("b.hvl")), readBytes(dir.file("a.hvl")));
 }
 
+// A duplicated cell that could forge a line or drive the terminal is printed escaped: exactly
+// one line for each address held twice.
+TEST(HvlDuplicates, CellsAreEscapedSoEveryAddressIsOneLine)
+{
+    WorkDir dir;
+    const std::string title = "https://example.org/\x1b]0;owned\x07\x1b[2J";
+    const std::string forged = "https://example.org/\n99\tok\tFAKE";
+    const std::string c1 = "https://example.org/\xc2\x9b"
+                           "31m\\";
+    writeBytes(dir.file("odd.hvl"),
+               collectionBytes(
+                   {{title, ""}, {forged, ""}, {c1, ""}, {forged, ""}, {title, ""}, {c1, ""}}));
+    const HvlResult r = runHvl({"duplicates", dir.file("odd.hvl")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "https://example.org/\\x1b]0;owned\\x07\\x1b[2J\t1 5\n"
+                     "https://example.org/\\n99\\tok\\tFAKE\t2 4\n"
+                     "https://example.org/\\xc2\\x9b"
+                     "31m\\\\\t3 6\n");
+    EXPECT_EQ(r.err, "");
+}
+
 } // namespace

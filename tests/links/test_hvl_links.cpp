@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <future>
 #include <pty.h>
@@ -22,6 +23,8 @@ using havenlist::test::HvlResult;
 using havenlist::test::LoopbackServer;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
+using havenlist::test::runHvlWithOpenFiles;
+using havenlist::test::ServerOptions;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
 
@@ -132,7 +135,8 @@ TEST_F(HvlLinks, FixMovedReplacesExactlyTheMovedAddresses)
                             {url("/status/410"), "gone"},
                             {"mailto:someone@example.org", "mail"},
                             {url("/moved/301/ok"), "same address again"},
-                            {url("/moved/301/status/404"), "moved to a dead page"}};
+                            {url("/moved/301/status/404"), "moved to a dead page"},
+                            {url("/moved/301/page#section"), "a section the user wrote"}};
     writeBytes(file, collectionBytes(before));
     const std::string out = dir.file("fixed.hvl");
     const HvlResult r = runHvl({"links", "--fix-moved", "-o", out, file});
@@ -141,6 +145,7 @@ TEST_F(HvlLinks, FixMovedReplacesExactlyTheMovedAddresses)
     expected[0].first = url("/ok");
     expected[2].first = url("/new");
     expected[5].first = url("/ok");
+    expected[7].first = url("/page#section");
     EXPECT_EQ(entriesIn(out), expected);
     EXPECT_EQ(entriesIn(file), before) << "FILE stays as it was when OUT is another file";
 
@@ -175,6 +180,96 @@ TEST_F(HvlLinks, FixMovedKeepsAnEditMadeDuringTheCheck)
     expected[1].first = url("/ok");
     EXPECT_EQ(entriesIn(file), expected);
     EXPECT_EQ(server.requests("HEAD", "/added"), 0);
+}
+
+// Servers that answer what no client can take each cost their own entry only: the run goes on,
+// prints every line and fixes what moved.
+TEST_F(HvlLinks, HostileAnswersEndOnlyTheirOwnEntry)
+{
+    const std::string malformed = url("/redirect/301/http%3A%2F%2F%5B%3A%3A1%2F");
+    const Entries before = {{url("/huge-header"), "a header of 1 MB"},
+                            {url("/huge-location"), "a Location of 1 MB"},
+                            {url("/not-http"), "another protocol"},
+                            {url("/http09"), "no status line"},
+                            {malformed, "a Location that is no URL"},
+                            {url("/moved/301/ok"), "moved"},
+                            {url("/ok"), "fine"}};
+    writeBytes(file, collectionBytes(before));
+    const HvlResult r = runHvl({"links", "--fix-moved", "-o", file, file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "1\treset\t" + url("/huge-header") + "\n2\treset\t" + url("/huge-location") +
+                         "\n3\treset\t" + url("/not-http") + "\n4\treset\t" + url("/http09") +
+                         "\n5\t301\t" + malformed + "\n6\tmoved\t" + url("/moved/301/ok") + "\t" +
+                         url("/ok") + "\n");
+    EXPECT_EQ(r.err, "Checked 7 addresses: 1 ok, 1 moved, 5 dead\nReplaced 1 moved addresses\n");
+    Entries expected = before;
+    expected[5].first = url("/ok");
+    EXPECT_EQ(entriesIn(file), expected);
+}
+
+// An international name is requested, not called invalid, and reported as the user wrote it.
+TEST_F(HvlLinks, InternationalNameIsChecked)
+{
+    const std::string port = std::to_string(server.port());
+    const std::string site = "http://b\xc3\xbc"
+                             "cher.localhost:" +
+                             port;
+    writeBytes(file, collectionBytes({{site + "/ok", ""}, {site + "/moved/308/new", ""}}));
+    const HvlResult r = runHvl({"links", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\tmoved\t" + site + "/moved/308/new\t" + site + "/new\n");
+    EXPECT_EQ(server.hostHeaders(), "xn--bcher-kva.localhost:" + port + "\n");
+}
+
+// A shell's `ulimit -n 64` (soft and hard) with 300 good addresses on 30 hosts and far more
+// jobs than fit: every address is ok, and no more go at once than the limit leaves room for.
+TEST(HvlLinksLimits, FewDescriptorsLowerTheJobsInsteadOfFailingAddresses)
+{
+    ServerOptions options;
+    options.hosts = 30;
+    options.delayMs = 20;
+    const LoopbackServer server(options);
+    const WorkDir dir;
+    Entries entries;
+    for (int i = 0; i < 300; ++i)
+        entries.emplace_back(server.url("/page/" + std::to_string(i), 1 + i % 30), "");
+    writeBytes(dir.file("many.hvl"), collectionBytes(entries));
+    const HvlResult r = runHvlWithOpenFiles(
+        {"links", "--jobs", "200", "--per-host", "8", dir.file("many.hvl")}, 64);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string lowered = "--jobs 200 lowered to ";
+    ASSERT_EQ(r.err.rfind(lowered, 0), 0u) << r.err;
+    const int jobs = std::atoi(r.err.c_str() + lowered.size());
+    EXPECT_GE(jobs, 4);
+    EXPECT_EQ(r.err, lowered + std::to_string(jobs) +
+                         ": no more connections fit under the limit of 64 open files\n"
+                         "Checked 300 addresses: 300 ok, 0 moved, 0 dead\n");
+    EXPECT_LE(server.mostBusy("all"), jobs);
+}
+
+// No cell can end a line, split a field or reach the terminal as a control sequence.
+TEST_F(HvlLinks, CellsAreEscapedSoEveryEntryIsOneLine)
+{
+    const std::string title = url("/ok") + "\x1b]0;owned\x07\x1b[2J";
+    const std::string forged = url("/ok") + "\n99\tok\tFAKE";
+    writeBytes(file, collectionBytes({{title, ""},
+                                      {forged, ""},
+                                      {"C:\\links\\page.html", ""},
+                                      {url("/ok?\xc2\x9b"
+                                           "31m"),
+                                       ""}}));
+    const HvlResult r = runHvl({"links", "--all", file});
+    EXPECT_EQ(r.out, "1\tinvalid\t" + url("/ok") +
+                         "\\x1b]0;owned\\x07\\x1b[2J\n"
+                         "2\tinvalid\t" +
+                         url("/ok") +
+                         "\\n99\\tok\\tFAKE\n"
+                         "3\tskipped\tC:\\\\links\\\\page.html\n"
+                         "4\tok\t" +
+                         url("/ok?") +
+                         "\\xc2\\x9b"
+                         "31m\n");
 }
 
 struct FailureCase {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using havenlist::links::checkLinks;
@@ -32,10 +36,17 @@ LinkResult checkOne(const std::string& address, double timeoutSeconds = 5)
     return results.at(0);
 }
 
-// "@" at the start of an address stands for the test server's http://127.0.0.1:PORT.
+// "@/PATH" stands for the test server's http://127.0.0.1:PORT/PATH, and "@NAME/PATH" for
+// http://NAME:PORT/PATH: libcurl takes every name under "localhost" to the loopback address.
 std::string resolved(const std::string& address)
 {
-    return address.rfind('@', 0) == 0 ? server().url(address.substr(1)) : address;
+    if (address.rfind('@', 0) != 0)
+        return address;
+    const std::size_t slash = address.find('/');
+    if (slash == 1)
+        return server().url(address.substr(1));
+    return "http://" + address.substr(1, slash - 1) + ":" + std::to_string(server().port()) +
+           address.substr(slash);
 }
 
 struct AddressCase {
@@ -75,6 +86,49 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"HeadRefusedGetAnswers", "@/no-head", "ok"},
         AddressCase{"RedirectLoop", "@/loop", "301"},
         AddressCase{"ConnectionReset", "@/reset", "reset"},
+        // Answers the client cannot take: the entry's own failure, not the run's.
+        AddressCase{"HeaderOfAMegabyte", "@/huge-header", "reset"},
+        AddressCase{"LocationOfAMegabyte", "@/huge-location", "reset"},
+        AddressCase{"AnotherProtocol", "@/not-http", "reset"},
+        AddressCase{"Http09", "@/http09", "reset"},
+        AddressCase{"StatusLineWithoutVersion", "@/bad-status", "reset"},
+        AddressCase{"RedirectToAServerNotSpeakingHttp", "@/redirect/302/%2Fnot-http", "reset"},
+        // A redirect that leads nowhere usable gives its own code.
+        AddressCase{"RedirectToABadIpv6Address", "@/redirect/301/http%3A%2F%2F%5B%3A%3A1%2F",
+                    "301"},
+        AddressCase{"RedirectToNoHost", "@/redirect/308/http%3A%2F%2F", "308"},
+        AddressCase{"RedirectToABadPort", "@/redirect/301/http%3A%2F%2F127.0.0.1%3A99999%2F",
+                    "301"},
+        AddressCase{"RedirectToAnotherScheme", "@/redirect/302/ftp%3A%2F%2Fexample.invalid%2F",
+                    "302"},
+        // The fragment the user wrote stays unless a Location brings its own.
+        AddressCase{"FragmentKept", "@/moved/301/ok#section", "moved", "@/ok#section"},
+        AddressCase{"FragmentOfTheLocation", "@/redirect/301/%2Fok%23top#section", "moved",
+                    "@/ok#top"},
+        AddressCase{"FragmentOfAnEarlierLocation",
+                    "@/redirect/301/%2Fmoved%2F301%2Fok%23top#section", "moved", "@/ok#top"},
+        // International host names, written in UTF-8 or in Windows-1252.
+        AddressCase{"InternationalName",
+                    "@b\xc3\xbc"
+                    "cher.localhost/ok",
+                    "ok"},
+        AddressCase{"InternationalNameInWindows1252",
+                    "@b\xfc"
+                    "cher.localhost/ok",
+                    "ok"},
+        AddressCase{"InternationalNameCapitalised",
+                    "@B\xc3\x9c"
+                    "CHER.localhost/ok",
+                    "ok"},
+        AddressCase{"InternationalNameMoved",
+                    "@b\xc3\xbc"
+                    "cher.localhost/moved/301/new",
+                    "moved",
+                    "@b\xc3\xbc"
+                    "cher.localhost/new"},
+        AddressCase{"NameOnlyTheOlderRulesAllow", "@\xe2\x98\x83.localhost/ok", "ok"},
+        AddressCase{"InternationalNameInvalid", "http://a\xe2\x80\x8f\xd7\x90.localhost/",
+                    "invalid"},
         AddressCase{"ReservedInvalidName", "http://gone.invalid/page", "dns"},
         AddressCase{"ReservedInvalidNameUpperCase", "https://www.GONE.INVALID./", "dns"},
         AddressCase{"NoScheme", "www.example.org", "invalid"},
@@ -214,6 +268,111 @@ TEST(LinkChecker, KeepsToTheTotalLimit)
     EXPECT_GE(own.mostBusy("all"), 2);
     for (int host = 1; host <= 4; ++host)
         EXPECT_LE(own.mostBusy("127.0.0." + std::to_string(host)), 3);
+}
+
+// Name lookups and the server see the name in its ASCII form.
+TEST(LinkChecker, InternationalNameReachesTheServerInItsAsciiForm)
+{
+    const LoopbackServer own;
+    const std::string port = std::to_string(own.port());
+    const auto results = checkLinks({"http://b\xc3\xbc"
+                                     "cher.localhost:" +
+                                     port + "/ok"},
+                                    {});
+    EXPECT_EQ(results.at(0).status, "ok");
+    EXPECT_EQ(own.hostHeaders(), "xn--bcher-kva.localhost:" + port + "\n");
+}
+
+// Takes every descriptor the process may still open, and gives them back on release. The
+// soft limit is lowered for the while, so that taking them all costs little.
+class DescriptorHog {
+public:
+    DescriptorHog()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            throw std::runtime_error("cannot lower the limit on open files");
+    }
+    ~DescriptorHog()
+    {
+        release();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorHog(const DescriptorHog&) = delete;
+    DescriptorHog& operator=(const DescriptorHog&) = delete;
+
+    void takeAll()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            held_.push_back(fd);
+    }
+    void release()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+        held_.clear();
+    }
+    std::size_t held() const { return held_.size(); }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+// Another part of the program takes every descriptor while the check runs. The request that
+// could not open its socket is not the server's refusal: it is asked again once the slow
+// request still under way has ended (and the descriptors are back).
+TEST(LinkChecker, RequestWithoutADescriptorIsAskedAgainLater)
+{
+    const LoopbackServer own;
+    std::vector<std::string> addresses = {own.url("/sleep/2000/slow")};
+    for (int i = 0; i < 6; ++i)
+        addresses.push_back(own.url("/close/" + std::to_string(i)));
+    DescriptorHog hog;
+    std::size_t taken = 0;
+    CheckOptions options;
+    options.jobs = 2;
+    options.perHost = 2;
+    // The first fast answer is settled and the next request added before the descriptors go;
+    // nothing else ends before the slow one, the second to be settled.
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done == 1) {
+            hog.takeAll();
+            taken = hog.held();
+        } else if (done == 2) {
+            hog.release();
+        }
+    };
+    const auto results = checkLinks(addresses, options);
+    EXPECT_GT(taken, 0u);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].status, "ok") << addresses[i];
+    EXPECT_EQ(own.requests("HEAD", "/close/5"), 1);
+}
+
+// With no request under way there is nothing to wait for: the check ends with the system's own
+// words, and no address is called dead.
+TEST(LinkChecker, NoDescriptorForAnyRequestEndsTheCheck)
+{
+    const LoopbackServer own;
+    const std::vector<std::string> addresses = {own.url("/close/0"), own.url("/close/1")};
+    DescriptorHog hog;
+    CheckOptions options;
+    options.jobs = 1;
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done == 1)
+            hog.takeAll();
+    };
+    try {
+        const auto results = checkLinks(addresses, options);
+        ADD_FAILURE() << "the check went on: " << results.at(1).status;
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Too many open files");
+    }
+    hog.release();
+    EXPECT_EQ(own.requests("HEAD", "/close/1"), 0);
 }
 
 } // namespace

@@ -30,6 +30,14 @@ TransferFacts facts(int code, long first, long final, const std::string& finalAd
     return {code, osErrno, first, final, bodyCut, kAsked, finalAddress};
 }
 
+// After the request went out (or not), with the errno of a socket that could not be opened.
+TransferFacts sent(TransferFacts f, bool requestSent, int socketErrno = 0)
+{
+    f.requestSent = requestSent;
+    f.socketErrno = socketErrno;
+    return f;
+}
+
 class Outcome : public testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(Outcome, NamesTheResult)
@@ -61,7 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"HeadNotImplemented", facts(CURLE_OK, 501, 501), "501", true},
         OutcomeCase{"RedirectWithoutWhere", facts(CURLE_OK, 300, 300), "300"},
         OutcomeCase{"Loop", facts(CURLE_TOO_MANY_REDIRECTS, 301, 301), "301"},
-        OutcomeCase{"RedirectToAnotherScheme", facts(CURLE_UNSUPPORTED_PROTOCOL, 302, 302), "302"},
+        OutcomeCase{"RedirectToAnotherScheme",
+                    facts(CURLE_UNSUPPORTED_PROTOCOL, 302, 302, "ftp://127.0.0.1/b"), "302"},
+        OutcomeCase{"RedirectToAServerNotSpeakingHttp",
+                    facts(CURLE_UNSUPPORTED_PROTOCOL, 302, 302, kElsewhere), "reset"},
+        OutcomeCase{"Http09", facts(CURLE_UNSUPPORTED_PROTOCOL, 0, 0), "reset"},
+        OutcomeCase{"RedirectToAMalformedLocation", facts(CURLE_URL_MALFORMAT, 301, 301), "301"},
+        OutcomeCase{"HeaderTooLargeToTake", sent(facts(CURLE_OUT_OF_MEMORY, 200, 200), true),
+                    "reset"},
+        OutcomeCase{"ConnectFailedWithDescriptorsToSpare",
+                    sent(facts(CURLE_COULDNT_CONNECT, 0, 0, kAsked, ECONNREFUSED), false),
+                    "refused"},
         OutcomeCase{"ResolveFailed", facts(CURLE_COULDNT_RESOLVE_HOST, 0, 0), "dns"},
         OutcomeCase{"ProxyResolveFailed", facts(CURLE_COULDNT_RESOLVE_PROXY, 0, 0), "dns"},
         OutcomeCase{"Refused", facts(CURLE_COULDNT_CONNECT, 0, 0, kAsked, ECONNREFUSED), "refused"},
@@ -79,9 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Malformed", facts(CURLE_URL_MALFORMAT, 0, 0), "invalid"}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
 
-TEST(LinkChecker, OutOfMemoryIsNotBlamedOnTheAddress)
+struct LocalCase {
+    const char* name;
+    TransferFacts facts;
+    std::string message;
+};
+
+class LocalFailure : public testing::TestWithParam<LocalCase> {};
+
+// What this machine lacked is never an answer about the address.
+TEST_P(LocalFailure, IsNoResult)
 {
-    EXPECT_THROW(outcomeOf(facts(CURLE_OUT_OF_MEMORY, 0, 0)), std::runtime_error);
+    const LocalCase& c = GetParam();
+    EXPECT_TRUE(havenlist::links::isLocalFailure(c.facts));
+    try {
+        const LinkResult r = outcomeOf(c.facts);
+        ADD_FAILURE() << "blamed on the address as " << r.status;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkChecker, LocalFailure,
+    testing::Values(LocalCase{"NoDescriptorLeft",
+                              sent(facts(CURLE_COULDNT_CONNECT, 0, 0), false, EMFILE),
+                              "Too many open files"},
+                    LocalCase{"NoDescriptorInTheSystem",
+                              sent(facts(CURLE_COULDNT_CONNECT, 0, 0), false, ENFILE),
+                              "Too many open files in system"},
+                    LocalCase{"NoDescriptorAfterARedirect",
+                              sent(facts(CURLE_COULDNT_CONNECT, 301, 301), true, EMFILE),
+                              "Too many open files"},
+                    LocalCase{"NoMemoryBeforeTheRequest",
+                              sent(facts(CURLE_OUT_OF_MEMORY, 0, 0), false), "Out of memory"}),
+    [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +61,10 @@ void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-HvlResult runHvl(const std::vector<std::string>& args, const std::string& outputPath)
+namespace {
+
+// openFiles 0: the limit this process has.
+HvlResult run(const std::vector<std::string>& args, const std::string& outputPath, int openFiles)
 {
     // The two streams go to files, so neither can fill a pipe while the other is read.
     WorkDir streams;
@@ -82,6 +86,12 @@ HvlResult runHvl(const std::vector<std::string>& args, const std::string& output
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (openFiles > 0) {
+            // As from a shell: the three standard streams and nothing of the test's.
+            const rlimit limit{static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
+            if (::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(126);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -92,6 +102,18 @@ HvlResult runHvl(const std::vector<std::string>& args, const std::string& output
     result.out = outputPath.empty() ? readBytes(outPath) : std::string();
     result.err = readBytes(errPath);
     return result;
+}
+
+} // namespace
+
+HvlResult runHvl(const std::vector<std::string>& args, const std::string& outputPath)
+{
+    return run(args, outputPath, 0);
+}
+
+HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFiles)
+{
+    return run(args, {}, openFiles);
 }
 
 } // namespace havenlist::test

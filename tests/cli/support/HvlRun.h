@@ -15,6 +15,9 @@ struct HvlResult {
 // Runs the built hvl with the arguments and waits for it. Its standard output goes to
 // `outputPath` when one is given (and `out` stays empty).
 HvlResult runHvl(const std::vector<std::string>& args, const std::string& outputPath = {});
+// The same with the limit on open files lowered to `openFiles`, soft and hard alike, as
+// `prlimit --nofile=N:N` or a shell's `ulimit -n N` leave it.
+HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFiles);
 
 // A fresh folder for one test's files, removed at the end.
 class WorkDir {

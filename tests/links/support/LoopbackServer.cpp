@@ -153,14 +153,24 @@ int LoopbackServer::mostBusy(const std::string& address) const
     return statsNumber("busy " + address + " ");
 }
 
-std::string LoopbackServer::agents() const
+std::string LoopbackServer::statsLines(const std::string& prefix) const
 {
     std::istringstream lines(stats());
     std::string result;
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("agent ", 0) == 0)
-            result += line.substr(6) + "\n";
+        if (line.rfind(prefix, 0) == 0)
+            result += line.substr(prefix.size()) + "\n";
     return result;
+}
+
+std::string LoopbackServer::agents() const
+{
+    return statsLines("agent ");
+}
+
+std::string LoopbackServer::hostHeaders() const
+{
+    return statsLines("host ");
 }
 
 ClosedPort::ClosedPort()

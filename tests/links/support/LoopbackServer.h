@@ -36,10 +36,13 @@ public:
     int mostBusy(const std::string& address) const;
     // Every User-Agent the requests carried, one a line.
     std::string agents() const;
+    // Every Host header the requests carried, one a line.
+    std::string hostHeaders() const;
 
 private:
     std::string stats() const;
     int statsNumber(const std::string& prefix) const;
+    std::string statsLines(const std::string& prefix) const;
     void stop();
 
     pid_t pid_ = -1;

@@ -5,7 +5,7 @@ It listens on one port on 127.0.0.1 .. 127.0.0.N (--hosts N) and prints the port
 line of output. With --tls-cert and --tls-key it also answers HTTPS on 127.0.0.1, on the port it
 prints on its second line. Every answer waits --delay milliseconds first. It counts, per local address,
 and in all, the connections open at once and the requests answered at once; the requests per
-method and path; and the User-Agent texts. GET /_stats returns them.
+method and path; the User-Agent and Host texts. GET /_stats returns them.
 
 Paths:
   /ok, anything else    200
@@ -16,6 +16,13 @@ Paths:
   /sleep/MS/...         200 after MS milliseconds more
   /silent               never answers
   /reset                closes the connection with a reset
+  /close/...            200, and the connection closed after it
+  /huge-header          200 with a header of 1 MB
+  /huge-location        301 to a Location of 1 MB
+  /redirect/CODE/WHERE  CODE (a redirect) to the Location WHERE, percent-decoded, as it is
+  /not-http             a reply that is not HTTP
+  /http09               a body with no status line (HTTP/0.9)
+  /bad-status           a status line without a number
 """
 import argparse
 import http.server
@@ -26,6 +33,7 @@ import struct
 import sys
 import threading
 import time
+import urllib.parse
 
 lock = threading.Lock()
 open_now = {}
@@ -34,6 +42,15 @@ busy_now = {}
 busy_most = {}
 requests = {}
 agents = set()
+host_headers = set()
+
+
+# Replies written as they are, the connection closed after them.
+RAW_REPLIES = {
+    "/not-http": b"SSH-2.0-OpenSSH_9.2p1\r\n",
+    "/http09": b"<html>a page from before HTTP/1.0</html>\n",
+    "/bad-status": b"HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n",
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -78,12 +95,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 lines += ["busy %s %d" % item for item in sorted(busy_most.items())]
                 lines += ["request %s %s %d" % (m, p, n) for (m, p), n in sorted(requests.items())]
                 lines += ["agent %s" % agent for agent in sorted(agents)]
+                lines += ["host %s" % host for host in sorted(host_headers)]
             self.answer(200, ("\n".join(lines) + "\n").encode())
             return
         with lock:
             key = (self.command, path)
             requests[key] = requests.get(key, 0) + 1
             agents.add(self.headers.get("User-Agent", ""))
+            host_headers.add(self.headers.get("Host", ""))
             for key in (self.local, "all"):
                 busy_now[key] = busy_now.get(key, 0) + 1
                 busy_most[key] = max(busy_most.get(key, 0), busy_now[key])
@@ -106,6 +125,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.close_connection = True
             self.connection.close()
+        elif path.startswith("/close/"):
+            self.answer(200, b"", [("Connection", "close")])
+        elif path == "/huge-header":
+            self.answer(200, b"", [("X-Filler", "a" * (1 << 20))])
+        elif path == "/huge-location":
+            self.answer(301, b"", [("Location", "/" + "a" * (1 << 20))])
+        elif path.startswith("/redirect/"):
+            _, _, code, where = path.split("/", 3)
+            # Byte for byte: the header goes out in Latin-1, one character a byte.
+            location = urllib.parse.unquote_to_bytes(where).decode("latin-1")
+            self.answer(int(code), b"", [("Location", location)])
+        elif path in RAW_REPLIES:
+            self.close_connection = True
+            self.wfile.write(RAW_REPLIES[path])
         elif path.startswith("/status/"):
             self.answer(int(path.split("/")[2]), b"error page\n")
         elif path.startswith("/moved/"):
@@ -125,6 +158,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     request_queue_size = 256
+
+    def handle_error(self, request, client_address):
+        # A client that gives up on an answer (a header too big for it) is no fault of ours.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
 
     def server_bind(self):
         # HTTPServer would look its address up by name (a reverse DNS query that can leave the
