@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -144,8 +145,18 @@ TEST(ConcurrentWriters, AnAddDuringALongSortWaitsAndBothChangesStay)
     writeBytes(path, collectionBytes(entries));
 
     const pid_t sort = inChild([&] { return runHvl({"sort", "--by", "web", path}).status; });
-    while (!someoneHoldsLock(path))
+    // The sort holds the file's lock from its read to its save.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!someoneHoldsLock(path)) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(sort, &status, WNOHANG), 0) << "the sort ended without being seen";
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(sort, SIGKILL);
+            statusOf(sort);
+            FAIL() << "the sort did not take the file's lock within a minute";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     int status = 0;
     ASSERT_EQ(::waitpid(sort, &status, WNOHANG), 0) << "the sort ended before the add began";
     // Sorted first, "aaa" would come first; added after the sort, it stays last.
