@@ -7,10 +7,10 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libxml2-dev libsqlite3-dev rapidjson-dev
-  fonts-liberation xvfb xauth xdotool x11-utils libxcb1-dev
+  fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-utils libxcb1-dev
   openbox xclip
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14 qemu-user
   libqt6svg6 desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file
   imagemagick librsvg2-bin dpkg-dev
   at-spi2-core dbus dbus-bin dbus-daemon gir1.2-atspi-2.0 python3-gi qt6-base-private-dev

@@ -1,6 +1,8 @@
 // A drag source for the real-window drop test: a small window that, when pressed, drags what a
 // browser or a file manager would, and prints what the drop target made of it ("copy",
-// "ignore", ...). With "clipboard" it prints the clipboard's text instead.
+// "ignore", ...). While the drag goes on it tells standard error "dragging" and, each time the
+// window under the pointer answers, "offered ACTION", so a script can wait for those instead of
+// sleeping. With "clipboard" it prints the clipboard's text instead.
 //   drag_source link ADDRESS TITLE     a link out of a web page (text/x-moz-url and the rest)
 //   drag_source links N                N links in one text/uri-list
 //   drag_source file PATH              a file out of a file manager
@@ -23,6 +25,14 @@ QByteArray utf16(const QString& text)
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+const char* actionName(Qt::DropAction action)
+{
+    return action == Qt::CopyAction   ? "copy"
+           : action == Qt::MoveAction ? "move"
+           : action == Qt::LinkAction ? "link"
+                                      : "ignore";
+}
+
 class Source : public QLabel {
 public:
     explicit Source(QMimeData* (*make)()) : QLabel(QStringLiteral("drag me")), make_(make)
@@ -36,13 +46,13 @@ protected:
     {
         auto* drag = new QDrag(this);
         drag->setMimeData(make_());
+        connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            std::fprintf(stderr, "offered %s\n", actionName(action));
+        });
+        std::fprintf(stderr, "dragging\n");
         const Qt::DropAction action =
             drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
-        const char* name = action == Qt::CopyAction   ? "copy"
-                           : action == Qt::MoveAction ? "move"
-                           : action == Qt::LinkAction ? "link"
-                                                      : "ignore";
-        std::printf("%s\n", name);
+        std::printf("%s\n", actionName(action));
         std::fflush(stdout);
         // The target fetches the data after the drop, from this program: it must stay a while.
         QTimer::singleShot(2000, qApp, &QApplication::quit);

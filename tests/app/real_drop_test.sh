@@ -28,37 +28,58 @@ check() {
   fi
 }
 
+# Runs the command given until it succeeds, for at most $1 seconds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Havenlist - Untitled$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$main")"
 to_x=$((X + WIDTH / 2))
 to_y=$((Y + HEIGHT / 2))
 
 # Starts the drag source with the arguments, drags from it to the middle of the main window and
-# prints what the drop made of it.
+# prints what the drop made of it. The source says when its drag has begun and when a window
+# under the pointer answers it (see drag_source.cpp); the button is let go once the main window
+# has offered to take the drop.
 drag() {
-  "$source" "$@" >"$work/result" &
+  "$source" "$@" >"$work/result" 2>"$work/progress" &
   local from=$!
   local window
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^drag source$' | head -n 1)
   eval "$(xdotool getwindowgeometry --shell "$window")"
   local x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
   xdotool mousemove --sync "$x" "$y" mousedown 1
-  sleep 0.3
+  wait_until 20 grep -qx dragging "$work/progress" || echo "the drag did not begin" >&2
   for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove "$((x + (to_x - x) * step / 10))" "$((y + (to_y - y) * step / 10))"
-    sleep 0.1
+    xdotool mousemove --sync "$((x + (to_x - x) * step / 10))" "$((y + (to_y - y) * step / 10))"
   done
-  sleep 0.3
+  # Nudged until the main window answers: each move makes the drag ask it again.
+  offered() {
+    grep -qx 'offered copy' "$work/progress" || { xdotool mousemove_relative --sync 0 1; false; }
+  }
+  wait_until 20 offered || echo "the main window did not offer to take the drop" >&2
   xdotool mouseup 1
   timeout 20 tail --pid="$from" -f /dev/null || kill "$from"
   cat "$work/result"
 }
 
+# The clipboard holds the expected text, after pressing Copy Web in the main window as often as
+# it takes for the window to be back in charge after the drop.
+copied() {
+  xdotool windowfocus --sync "$main" key ctrl+c
+  clipboard=$("$source" clipboard)
+  [ "$clipboard" = "$1" ]
+}
+
 check "a browser's link is taken as a copy" "$(drag link 'https://example.org/caf%C3%A9' 'Café')" copy
-sleep 0.5
-xdotool windowfocus --sync "$main" key ctrl+c
-sleep 0.3
-check "Copy Web gives the dropped address" "$("$source" clipboard)" "https://example.org/caf%C3%A9"
+wait_until 20 copied "https://example.org/caf%C3%A9" || true
+check "Copy Web gives the dropped address" "$clipboard" "https://example.org/caf%C3%A9"
 
 check "a uri-list of links is taken as a copy" "$(drag links 3)" copy
 

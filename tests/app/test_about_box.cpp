@@ -1,6 +1,7 @@
 #include "app/Havenlist02.h"
 #include "widgets/Panel.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -125,6 +126,18 @@ TEST(AboutBox, CornerButtonsAreDisabledAndDoNothing)
     }
 }
 
+// The face drawn for each face the box asks for, on Debian with scripts/install-deps.sh's fonts:
+// Arial and Times New Roman become their metric-compatible Liberation faces, and MS Sans Serif,
+// which no free font copies, the system's sans-serif face.
+QString faceShownFor(const QString& asked)
+{
+    if (asked == u"Arial")
+        return QStringLiteral("Liberation Sans");
+    if (asked == u"Times New Roman")
+        return QStringLiteral("Liberation Serif");
+    return QStringLiteral("DejaVu Sans");
+}
+
 TEST(AboutBox, LabelsStackBackToFrontWithTheirLooks)
 {
     struct Look {
@@ -164,9 +177,12 @@ TEST(AboutBox, LabelsStackBackToFrontWithTheirLooks)
         EXPECT_EQ(label->pos(), look.topLeft);
         EXPECT_EQ(label->size(), label->sizeHint());
         EXPECT_EQ(label->font().family(), look.face);
-        EXPECT_EQ(label->font().pixelSize(), look.pixelSize);
-        EXPECT_EQ(label->font().bold(), look.bold);
-        EXPECT_EQ(label->font().italic(), look.italic);
+        // What the user sees: the font actually drawn, not the one asked for.
+        const QFontInfo shown(label->font());
+        EXPECT_EQ(shown.family().toStdString(), faceShownFor(look.face).toStdString());
+        EXPECT_EQ(shown.pixelSize(), look.pixelSize);
+        EXPECT_EQ(shown.bold(), look.bold);
+        EXPECT_EQ(shown.italic(), look.italic);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), look.color);
         EXPECT_EQ(label->autoFillBackground(), !look.transparent);
         EXPECT_EQ(label->palette().color(QPalette::Window), QColor(128, 128, 255));

@@ -1,6 +1,7 @@
 // A few commands with the real dialogs, answered the way a person would.
 #include "app/Havenlist02.h"
 #include "app/support/MainWindowFixture.h"
+#include "support/ModalAnswers.h"
 
 #include "widgets/InputBox.h"
 #include "widgets/StringGrid.h"
@@ -21,25 +22,10 @@
 #include <algorithm>
 
 using namespace havenlist;
+using havenlist::test::answerNextModal;
 using havenlist::test::MainWindowFixture;
 
 namespace {
-
-// Waits for the next modal window of type T and hands it to `answer`.
-template <typename T>
-void answerNextModal(std::function<void(T*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (T* box = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(box);
-        }
-    });
-    timer->start();
-}
 
 // The buttons' captions from left to right.
 QStringList buttonTexts(QMessageBox* box)
@@ -63,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        havenlist::test::expectEveryModalAnswered();
         Dialogs::install(&dialogs);
         MainWindowFixture::TearDown();
     }

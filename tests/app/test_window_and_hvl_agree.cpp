@@ -1,18 +1,23 @@
 // The window's commands and `hvl` on the same collection files give the same results.
 #include "app/support/MainWindowFixture.h"
+#include "support/PrivateCups.h"
+#include "widgets/support/PdfText.h"
 
 #include "collection/CollectionReader.h"
-#include "collection/Listing.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace havenlist;
 using havenlist::test::Entries;
 using havenlist::test::MainWindowFixture;
+using havenlist::test::PrivateCups;
 
 namespace {
 
@@ -51,8 +56,44 @@ struct Case {
     const char* findInRemark;
 };
 
+// The lines a text shows, as they come back out of a PDF: blank lines and trailing blanks leave
+// no text on a page (tests/widgets/test_printing.cpp checks where the lines go).
+QStringList visibleLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
 class WindowAndHvl : public MainWindowFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    // The window's Print needs a system with a default printer: a private CUPS server's queue,
+    // set up before anything in this run reaches the print system.
+    static void SetUpTestSuite()
+    {
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+        cups_ = std::make_unique<PrivateCups>();
+        failure_ = cups_->start();
+        if (!failure_.isEmpty())
+            return;
+        qputenv("CUPS_SERVER", cups_->socket().toLocal8Bit());
+        if (!cups_->run(QStringLiteral("lpadmin"),
+                        {"-p", "HavenDefault", "-v", "file:///dev/null", "-m", "raw"}) ||
+            !cups_->run(QStringLiteral("lpadmin"), {"-d", "HavenDefault"}))
+            failure_ = QStringLiteral("no default queue: ") + cups_->lastFailure();
+    }
+    static void TearDownTestSuite() { cups_.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(failure_.isEmpty()) << "no private CUPS server: " << failure_.toStdString();
+        MainWindowFixture::SetUp();
+    }
+
     void open(const QString& file)
     {
         dialogs.openFiles.push_back(file);
@@ -70,6 +111,29 @@ protected:
             return dialogs.shown.last().mid(QStringLiteral("message: ").size()) + "\n";
         return QString::number(grid().currentRow()) + "\n";
     }
+    // The window's Print with the given copies, sent to a PDF file as the print dialog offers;
+    // the lines on its one page.
+    QStringList printFromWindow(int copies)
+    {
+        const QString pdf = dir_.filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(pdf);
+        dialogs.prints.push_back([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setCopyCount(copies);
+            return true;
+        });
+        const int shownBefore = dialogs.shown.size();
+        form->Print1Click();
+        EXPECT_EQ(dialogs.shown.mid(shownBefore), QStringList{"print"});
+        const auto pages = test::readPdf(pdf);
+        EXPECT_EQ(pages.size(), 1u);
+        return pages.empty() ? QStringList() : test::pageTexts(pages.front());
+    }
+
+    QTemporaryDir dir_;
+    static inline std::unique_ptr<PrivateCups> cups_;
+    static inline QString failure_;
 };
 
 TEST_P(WindowAndHvl, CheckListFindAndSortAgree)
@@ -81,11 +145,9 @@ TEST_P(WindowAndHvl, CheckListFindAndSortAgree)
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, countText() + "\n");
 
-    QString listing;
-    writeListing(grid(), WebCount, 2, [&](std::string_view line) {
-        listing += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) + "\n";
-    });
-    EXPECT_EQ(hvl({"list", "--copies", "2", file}).out, listing);
+    const HvlRun list = hvl({"list", "--copies", "2", file});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(printFromWindow(2), visibleLines(list.out));
 
     const struct {
         int column;

@@ -2,11 +2,13 @@
 // lose nothing, readers wait for a save instead of failing, a busy file is named after the wait,
 // and a save leaves the user's files beside the target and the target's owner alone.
 #include "cli/support/HvlRun.h"
+#include "support/Privileges.h"
 #include "support/TemporaryLookAlikes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@ using havenlist::test::Entries;
 using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::readBytes;
+using havenlist::test::runAsRoot;
 using havenlist::test::runHvl;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
@@ -142,8 +145,18 @@ TEST(ConcurrentWriters, AnAddDuringALongSortWaitsAndBothChangesStay)
     writeBytes(path, collectionBytes(entries));
 
     const pid_t sort = inChild([&] { return runHvl({"sort", "--by", "web", path}).status; });
-    while (!someoneHoldsLock(path))
+    // The sort holds the file's lock from its read to its save.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!someoneHoldsLock(path)) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(sort, &status, WNOHANG), 0) << "the sort ended without being seen";
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(sort, SIGKILL);
+            statusOf(sort);
+            FAIL() << "the sort did not take the file's lock within a minute";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     int status = 0;
     ASSERT_EQ(::waitpid(sort, &status, WNOHANG), 0) << "the sort ended before the add began";
     // Sorted first, "aaa" would come first; added after the sort, it stays last.
@@ -251,26 +264,33 @@ TEST(SaveCleanup, RemovesOnlyItsOwnAbandonedTemporariesOverTenSaves)
     EXPECT_EQ(entriesIn(path).size(), 11u);
 }
 
+// Giving a file to another user takes real root, so as any other user the test asks sudo.
 TEST(SaveOwner, AFileOfAnotherUserSavedByRootKeepsOwnerGroupAndMode)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "saving another user's file as root needs root";
     constexpr uid_t kOwner = 54321;
     constexpr gid_t kGroup = 54322;
     WorkDir dir;
     const std::string path = dir.file("own.hvl");
     writeBytes(path, collectionBytes({{"w", "r"}}));
-    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(runAsRoot({"chown", std::to_string(kOwner) + ":" + std::to_string(kGroup), path}), 0);
 
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"add", path, "x"}, {"sort", "--by", "remark", path}, {"copy", path, path}}) {
-        ASSERT_EQ(runHvl(args).status, 0) << testing::PrintToString(args);
+    const std::string hvl = std::string(HAVENLIST_BIN_DIR) + "/hvl";
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{hvl, "add", path, "x"},
+                                               {hvl, "sort", "--by", "remark", path},
+                                               {hvl, "copy", path, path}}) {
+        ASSERT_EQ(runAsRoot(args), 0) << testing::PrintToString(args);
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kOwner);
         EXPECT_EQ(st.st_gid, kGroup);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
+    // Back to the test's own user, who may read it then.
+    ASSERT_EQ(
+        runAsRoot({"chown", std::to_string(::geteuid()) + ":" + std::to_string(::getegid()), path}),
+        0);
     EXPECT_EQ(entriesIn(path), (Entries{{"x", ""}, {"w", "r"}}));
 }
 

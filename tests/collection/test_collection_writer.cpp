@@ -3,6 +3,7 @@
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
 #include "collection/support/TempDir.h"
+#include "support/Privileges.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,9 @@ using havenlist::CollectionReader;
 using havenlist::IoError;
 using havenlist::MemoryGrid;
 using havenlist::writeCollection;
-using havenlist::test::readBytes;
+using havenlist::test::inPrivateMounts;
 using havenlist::test::namesIn;
+using havenlist::test::readBytes;
 using havenlist::test::TempDir;
 using havenlist::test::writeBytes;
 
@@ -183,18 +185,15 @@ TEST(Writer, RefusesAFileAnotherProgramIsReading)
 }
 
 // A tmpfs mounted on a folder of its own, for the cases that need a file system that refuses
-// writes or fills up; root passes every permission bit, so a mount is the way to get them.
+// writes or fills up; made inside inPrivateMounts, and gone with it.
 class Mount {
 public:
     Mount(const std::string& where, const char* options) : where_(where)
     {
         fs::create_directory(where);
         mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~Mount()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
+        if (!mounted_)
+            ADD_FAILURE() << "mounting a tmpfs on " << where << ": " << std::strerror(errno);
     }
     bool mounted() const { return mounted_; }
     bool makeReadOnly()
@@ -207,30 +206,37 @@ private:
     bool mounted_ = false;
 };
 
-TEST(WriterRefusals, ReadOnlyPlacesAreAccessDeniedAndTheOldFileStays)
+void expectRefusedAndUntouched(const std::string& place, const Entries& old)
 {
-    TempDir dir;
-    const std::string place = dir.file("ro");
-    const Entries old = {{"old", "entry"}};
-    const bool root = ::geteuid() == 0;
-    Mount mount(place, "size=1m");
-    if (root && !mount.mounted())
-        GTEST_SKIP() << "running as root, which writes past permission bits, and mounting a "
-                        "read-only tmpfs is not permitted here";
-    save(place + "/old.hvl", old);
-    if (root) {
-        ASSERT_TRUE(mount.makeReadOnly());
-    } else {
-        ::chmod((place + "/old.hvl").c_str(), 0444);
-        ::chmod(place.c_str(), 0555);
-    }
-
     EXPECT_EQ(saveCode(place + "/new.hvl", {{"a", "b"}}), 5);
     EXPECT_EQ(saveCode(place + "/old.hvl", {{"a", "b"}}), 5);
     EXPECT_EQ(load(place + "/old.hvl"), old);
     EXPECT_EQ(namesIn(place), std::vector<std::string>{"old.hvl"});
-    if (!root)
+}
+
+TEST(WriterRefusals, ReadOnlyPlacesAreAccessDeniedAndTheOldFileStays)
+{
+    TempDir dir;
+    const Entries old = {{"old", "entry"}};
+    // A read-only file system, which stops root too.
+    inPrivateMounts([&] {
+        const std::string place = dir.file("ro-mount");
+        Mount mount(place, "size=1m");
+        ASSERT_TRUE(mount.mounted());
+        save(place + "/old.hvl", old);
+        ASSERT_TRUE(mount.makeReadOnly());
+        expectRefusedAndUntouched(place, old);
+    });
+    // Permission bits, which stop every user but root.
+    if (::geteuid() != 0) {
+        const std::string place = dir.file("ro-modes");
+        fs::create_directory(place);
+        save(place + "/old.hvl", old);
+        ::chmod((place + "/old.hvl").c_str(), 0444);
+        ::chmod(place.c_str(), 0555);
+        expectRefusedAndUntouched(place, old);
         ::chmod(place.c_str(), 0755);
+    }
 }
 
 // A file marked immutable, which refuses writes even to root; the mark is cleared again at the
@@ -293,25 +299,26 @@ TEST(WriterRefusals, ReadOnlyFileInWritableFolderIsAccessDenied)
 TEST(WriterRefusals, FullDiskIsDiskFullAndTheOldFileStays)
 {
     TempDir dir;
-    const std::string place = dir.file("small");
-    Mount mount(place, "size=64k");
-    if (!mount.mounted())
-        GTEST_SKIP() << "mounting a 64 KiB tmpfs is not permitted here";
-    const Entries old = {{"old", "entry"}};
-    save(place + "/list.hvl", old);
+    inPrivateMounts([&] {
+        const std::string place = dir.file("small");
+        Mount mount(place, "size=64k");
+        ASSERT_TRUE(mount.mounted());
+        const Entries old = {{"old", "entry"}};
+        save(place + "/list.hvl", old);
 
-    Entries big;
-    for (int i = 0; i < 2000; ++i)
-        big.emplace_back("https://example.org/page/" + std::to_string(i), std::string(40, 'r'));
-    try {
-        save(place + "/list.hvl", big);
-        ADD_FAILURE() << "a save larger than the file system succeeded";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), 101);
-        EXPECT_STREQ(e.what(), "Disk full");
-    }
-    EXPECT_EQ(load(place + "/list.hvl"), old);
-    EXPECT_EQ(namesIn(place), std::vector<std::string>{"list.hvl"});
+        Entries big;
+        for (int i = 0; i < 2000; ++i)
+            big.emplace_back("https://example.org/page/" + std::to_string(i), std::string(40, 'r'));
+        try {
+            save(place + "/list.hvl", big);
+            ADD_FAILURE() << "a save larger than the file system succeeded";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), 101);
+            EXPECT_STREQ(e.what(), "Disk full");
+        }
+        EXPECT_EQ(load(place + "/list.hvl"), old);
+        EXPECT_EQ(namesIn(place), std::vector<std::string>{"list.hvl"});
+    });
 }
 
 } // namespace

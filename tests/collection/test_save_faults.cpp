@@ -7,6 +7,7 @@
 #include "collection/MemoryGrid.h"
 #include "collection/SafeSaveFile.h"
 #include "collection/support/TempDir.h"
+#include "support/Privileges.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,9 @@ using havenlist::IoError;
 using havenlist::MemoryGrid;
 using havenlist::SafeSaveFile;
 using havenlist::writeCollection;
-using havenlist::test::readBytes;
+using havenlist::test::inPrivateMounts;
 using havenlist::test::namesIn;
+using havenlist::test::readBytes;
 using havenlist::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -111,8 +113,8 @@ public:
     explicit ReadOnlyBind(const std::string& folder) : folder_(folder)
     {
         bound_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        readOnly_ = bound_
-            && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        readOnly_ = bound_ && ::mount(nullptr, folder.c_str(), nullptr,
+                                      MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
     ~ReadOnlyBind() { release(); }
     bool readOnly() const { return readOnly_; }
@@ -131,7 +133,7 @@ private:
 
 struct MidSaveFault {
     const char* name;
-    // Changes the folder after the save has begun; false when this system does not allow it.
+    // Changes the folder after the save has begun; false when that failed.
     std::function<bool(const std::string& folder, std::unique_ptr<ReadOnlyBind>& mount)> inject;
     int code; // 0: the save succeeds
     bool oldContentStays;
@@ -139,43 +141,45 @@ struct MidSaveFault {
 
 class FaultDuringSave : public testing::TestWithParam<MidSaveFault> {};
 
+// Each fault is made in a mount namespace of the test's own, where any user may bind mounts.
 TEST_P(FaultDuringSave, FailsCleanlyAndTheNextSaveTidiesUp)
 {
     const MidSaveFault& c = GetParam();
     TempDir dir;
-    const std::string folder = dir.file("place");
-    fs::create_directory(folder);
-    const std::string path = folder + "/list.hvl";
-    const Version older(3, "old");
-    const Version newer(20'000, "new");
-    older.save(path);
+    inPrivateMounts([&] {
+        const std::string folder = dir.file("place");
+        fs::create_directory(folder);
+        const std::string path = folder + "/list.hvl";
+        const Version older(3, "old");
+        const Version newer(20'000, "new");
+        older.save(path);
 
-    std::unique_ptr<ReadOnlyBind> mount;
-    int code = 0;
-    try {
-        SafeSaveFile file(path);
-        file.write(newer.bytes.substr(0, newer.bytes.size() / 2));
-        if (!c.inject(folder, mount))
-            GTEST_SKIP() << "this system does not let the test " << c.name;
-        file.write(newer.bytes.substr(newer.bytes.size() / 2));
-        file.commit();
-    } catch (const IoError& e) {
-        code = e.code();
-    }
-    EXPECT_EQ(code, c.code);
-    if (mount)
-        mount->release();
-    if (!fs::exists(folder))
-        return;
-    if (fs::is_directory(path)) {
-        fs::remove(path);
-    } else {
-        EXPECT_EQ(readBytes(path), c.oldContentStays ? older.bytes : newer.bytes);
-    }
-    // A save that could not remove its temporary leaves it to the next one.
-    older.save(path);
-    EXPECT_EQ(readBytes(path), older.bytes);
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.hvl"});
+        std::unique_ptr<ReadOnlyBind> mount;
+        int code = 0;
+        try {
+            SafeSaveFile file(path);
+            file.write(newer.bytes.substr(0, newer.bytes.size() / 2));
+            ASSERT_TRUE(c.inject(folder, mount)) << "the test could not " << c.name;
+            file.write(newer.bytes.substr(newer.bytes.size() / 2));
+            file.commit();
+        } catch (const IoError& e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.code);
+        if (mount)
+            mount->release();
+        if (!fs::exists(folder))
+            return;
+        if (fs::is_directory(path)) {
+            fs::remove(path);
+        } else {
+            EXPECT_EQ(readBytes(path), c.oldContentStays ? older.bytes : newer.bytes);
+        }
+        // A save that could not remove its temporary leaves it to the next one.
+        older.save(path);
+        EXPECT_EQ(readBytes(path), older.bytes);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.hvl"});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultDuringSave, testing::Values(

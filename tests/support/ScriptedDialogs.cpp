@@ -14,6 +14,27 @@ ScriptedDialogs::ScriptedDialogs()
 ScriptedDialogs::~ScriptedDialogs()
 {
     Dialogs::install(nullptr);
+    // A scripted answer no box took means the box the test is about never appeared.
+    if (!confirmations.empty() || !inputs.empty() || !openFiles.empty() || !saveFiles.empty() ||
+        !prints.empty() || !modals.empty())
+        ADD_FAILURE() << "scripted answers that no box took: " << waitingAnswers();
+}
+
+std::string ScriptedDialogs::waitingAnswers() const
+{
+    const std::pair<std::size_t, const char*> kinds[] = {
+        {confirmations.size(), "confirmation"}, {inputs.size(), "input box"},
+        {openFiles.size(), "open dialog"},      {saveFiles.size(), "save dialog"},
+        {prints.size(), "print dialog"},        {modals.size(), "modal window"}};
+    std::string text;
+    for (const auto& [count, kind] : kinds) {
+        if (count == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(count) + " " + kind;
+    }
+    return text.empty() ? "none" : text;
 }
 
 void ScriptedDialogs::message(QWidget*, const QString& text)
@@ -30,7 +51,8 @@ Confirmation ScriptedDialogs::confirm(QWidget*, const QString& text)
 {
     shown << QStringLiteral("confirm: ") + text;
     if (confirmations.empty()) {
-        ADD_FAILURE() << "unexpected confirmation: " << text.toStdString();
+        ADD_FAILURE() << "unexpected confirmation: " << text.toStdString()
+                      << "; answers waiting: " << waitingAnswers();
         return Confirmation::Cancel;
     }
     const Confirmation answer = confirmations.front();
@@ -45,7 +67,8 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& caption,
     shown << QStringLiteral("input: %1|%2").arg(caption, prompt);
     EXPECT_TRUE(text.isEmpty());
     if (inputs.empty()) {
-        ADD_FAILURE() << "unexpected input box: " << caption.toStdString();
+        ADD_FAILURE() << "unexpected input box: " << caption.toStdString()
+                      << "; answers waiting: " << waitingAnswers();
         return std::nullopt;
     }
     std::optional<QString> answer = inputs.front();
@@ -61,7 +84,7 @@ bool ScriptedDialogs::fileDialog(const char* kind, std::deque<std::optional<QStr
     shown << QString::fromLatin1(kind);
     fileDialogs.push_back(settings);
     if (answers.empty()) {
-        ADD_FAILURE() << "unexpected file dialog: " << kind;
+        ADD_FAILURE() << "unexpected " << kind << " dialog; answers waiting: " << waitingAnswers();
         return false;
     }
     const std::optional<QString> answer = answers.front();
@@ -86,7 +109,7 @@ bool ScriptedDialogs::print(QWidget*, QPrinter& printer)
 {
     shown << QStringLiteral("print");
     if (prints.empty()) {
-        ADD_FAILURE() << "unexpected print dialog";
+        ADD_FAILURE() << "unexpected print dialog; answers waiting: " << waitingAnswers();
         return false;
     }
     auto answer = std::move(prints.front());
@@ -98,7 +121,8 @@ void ScriptedDialogs::showModal(QDialog& dialog)
 {
     shown << QStringLiteral("modal: ") + dialog.objectName();
     if (modals.empty()) {
-        ADD_FAILURE() << "unexpected modal dialog: " << dialog.objectName().toStdString();
+        ADD_FAILURE() << "unexpected modal window: " << dialog.objectName().toStdString()
+                      << "; answers waiting: " << waitingAnswers();
         return;
     }
     auto drive = std::move(modals.front());

@@ -7,11 +7,13 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace havenlist::test {
 
-// Answers every modal box from queues filled by the test, and records what was shown.
-// An unexpected box fails the test; installed for the lifetime of the object.
+// Answers every modal box from queues filled by the test, and records what was shown; installed
+// for the lifetime of the object. A box with no answer of its kind waiting fails the test at
+// once (saying which answers were waiting), and an answer no box took fails it at the end.
 class ScriptedDialogs final : public Dialogs {
 public:
     ScriptedDialogs();
@@ -44,6 +46,8 @@ protected:
     void errorBox(QWidget* parent, const QString& text) override;
 
 private:
+    // The answers still waiting, by kind: "1 confirmation, 2 input boxes"; "none" when none is.
+    std::string waitingAnswers() const;
     bool fileDialog(const char* kind, std::deque<std::optional<QString>>& answers,
                     FileDialogSettings& settings);
 };

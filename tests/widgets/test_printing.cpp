@@ -197,7 +197,8 @@ TEST_P(PrintFailure, ThrowsItsTextAndLeavesNoJob)
     const MemoryGrid grid = gridOf({{"a.example", "first"}});
     ListingPrinter printer(std::make_unique<FakePrintSystem>(c.hasDefault, c.offersSettings));
     const QString output = path(c.outputFolder) + QStringLiteral("/job.pdf");
-    dialogs_.prints.push_back(confirmPdf(output, 1));
+    if (!c.shown.isEmpty())
+        dialogs_.prints.push_back(confirmPdf(output, 1));
 
     EXPECT_EQ(thrownText([&] { printer.print(nullptr, grid, 1); }), c.expected);
 

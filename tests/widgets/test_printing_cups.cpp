@@ -1,21 +1,17 @@
-// Printing through a real CUPS queue: a private cupsd with its own configuration, spool and
-// socket in a temporary folder. Its queues stay disabled, so every job waits in the spool as
-// the PDF the program sent.
+// Printing through a real CUPS queue of a private cupsd (support/PrivateCups.h), whose queues
+// stay disabled, so every job waits in the spool as the PDF the program sent.
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
+#include "support/PrivateCups.h"
 #include "support/ScriptedDialogs.h"
-#include "widgets/support/ThrownText.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/PrintSystem.h"
 #include "widgets/support/PdfText.h"
+#include "widgets/support/ThrownText.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,6 +20,7 @@
 #include <optional>
 
 using namespace havenlist;
+using havenlist::test::PrivateCups;
 using havenlist::test::ScriptedDialogs;
 
 using havenlist::test::thrownText;
@@ -33,110 +30,6 @@ namespace {
 const QString kQueue = QStringLiteral("HavenTest");
 const QString kRawQueue = QStringLiteral("HavenRaw");
 const QString kPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
-
-class PrivateCups {
-public:
-    ~PrivateCups()
-    {
-        if (daemon_.state() == QProcess::NotRunning)
-            return;
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(10000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(5000);
-        }
-    }
-
-    // Empty when the server runs; otherwise why it does not.
-    QString start()
-    {
-        const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
-        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), sbin);
-        if (cupsd.isEmpty())
-            return QStringLiteral("cupsd is not installed");
-        if (!QFile::exists(kPpd))
-            return QStringLiteral("the cups-pdf driver is not installed");
-        if (!root_.isValid())
-            return QStringLiteral("no temporary folder");
-        // cupsd refuses a server root that others cannot read.
-        QFile::setPermissions(root_.path(), QFile::ReadOwner | QFile::WriteOwner
-                                                | QFile::ExeOwner | QFile::ReadOther
-                                                | QFile::ExeOther | QFile::ReadGroup
-                                                | QFile::ExeGroup);
-        for (const char* sub : {"spool", "tmp", "cache", "state", "log"})
-            QDir(root_.path()).mkdir(QLatin1String(sub));
-        write("cupsd.conf", QStringLiteral("Listen %1\nLogLevel warn\nBrowsing No\n"
-                                           "WebInterface No\nPreserveJobFiles Yes\nDirtyCleanInterval 0\n"
-                                           "DefaultAuthType None\n"
-                                           "<Policy default>\n<Limit All>\nOrder deny,allow\n"
-                                           "</Limit>\n</Policy>\n"
-                                           "<Location />\nOrder deny,allow\n</Location>\n")
-                                .arg(socket()));
-        write("cups-files.conf",
-              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\n"
-                             "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
-                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                             "Printcap %1/printcap\nFileDevice Yes\n")
-                  .arg(root_.path()));
-        daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        daemon_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), path("cupsd.conf"),
-                              QStringLiteral("-s"), path("cups-files.conf")});
-        if (!daemon_.waitForStarted(10000))
-            return QStringLiteral("cupsd did not start");
-        const QDeadlineTimer deadline(60000);
-        while (!run(QStringLiteral("lpstat"), {QStringLiteral("-r")})) {
-            if (daemon_.state() == QProcess::NotRunning || deadline.hasExpired())
-                return QStringLiteral("cupsd did not come up: ")
-                       + QString::fromLocal8Bit(daemon_.readAll());
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
-    QString socket() const { return path("cups.sock"); }
-    QString path(const char* name) const { return root_.filePath(QLatin1String(name)); }
-
-    // Runs one of the CUPS tools against this server; true when it succeeded in time.
-    bool run(const QString& tool, const QStringList& arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(tool, arguments);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            lastFailure_ = tool + QStringLiteral(": no answer in time");
-            return false;
-        }
-        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-            return true;
-        lastFailure_ = tool + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
-        return false;
-    }
-
-    // What the last failed run() said, for the reason a test gives.
-    QString lastFailure() const { return lastFailure_; }
-
-    QStringList jobFiles(const char* pattern) const
-    {
-        return QDir(path("spool")).entryList({QLatin1String(pattern)}, QDir::Files, QDir::Name);
-    }
-
-private:
-    void write(const char* name, const QString& text) const
-    {
-        QFile file(path(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text.toUtf8());
-    }
-
-    QTemporaryDir root_;
-    QProcess daemon_;
-    mutable QString lastFailure_;
-};
 
 // The "copies" attribute of a spooled job's control file: an IPP integer (tag 0x21, name,
 // 4-byte value). nullopt when the job does not name it, which means one copy.
@@ -168,24 +61,28 @@ protected:
         qunsetenv("PRINTER");
         qunsetenv("LPDEST");
         server_ = std::make_unique<PrivateCups>();
-        skipReason_ = server_->start();
-        if (!skipReason_.isEmpty())
+        if (!QFile::exists(kPpd)) {
+            failure_ = QStringLiteral("the cups-pdf driver is not installed");
+            return;
+        }
+        failure_ = server_->start();
+        if (!failure_.isEmpty())
             return;
         qputenv("CUPS_SERVER", server_->socket().toLocal8Bit());
         const QString device = QStringLiteral("file:///dev/null");
-        if (!server_->run(QStringLiteral("lpadmin"),
-                          {"-p", kQueue, "-v", device, "-P", kPpd})
-            || !server_->run(QStringLiteral("lpadmin"), {"-p", kRawQueue, "-v", device, "-m", "raw"})
-            || !server_->run(QStringLiteral("cupsaccept"), {kQueue, kRawQueue}))
-            skipReason_ = QStringLiteral("the test queues could not be set up: ")
-                          + server_->lastFailure();
+        if (!server_->run(QStringLiteral("lpadmin"), {"-p", kQueue, "-v", device, "-P", kPpd}) ||
+            !server_->run(QStringLiteral("lpadmin"),
+                          {"-p", kRawQueue, "-v", device, "-m", "raw"}) ||
+            !server_->run(QStringLiteral("cupsaccept"), {kQueue, kRawQueue}))
+            failure_ =
+                QStringLiteral("the test queues could not be set up: ") + server_->lastFailure();
     }
     static void TearDownTestSuite() { server_.reset(); }
 
+    // Without its server a test here proves nothing: it fails.
     void SetUp() override
     {
-        if (!skipReason_.isEmpty())
-            GTEST_SKIP() << "no private CUPS server: " << skipReason_.toStdString();
+        ASSERT_TRUE(failure_.isEmpty()) << "no private CUPS server: " << failure_.toStdString();
     }
 
     static bool makeDefault(const QString& queue)
@@ -194,7 +91,7 @@ protected:
     }
 
     static inline std::unique_ptr<PrivateCups> server_;
-    static inline QString skipReason_;
+    static inline QString failure_;
     ScriptedDialogs dialogs_;
 };
 
