@@ -116,6 +116,9 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             throw IoError(writeErrorCode(err));
         way_ = Way::InPlace;
         out_ = std::move(existing_);
+        // The whole new content is gathered before the file is touched; it is most often about
+        // the old one's size.
+        buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
         return;
     }
     way_ = Way::Replace;
