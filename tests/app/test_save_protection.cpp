@@ -17,6 +17,7 @@ using havenlist::test::aclCapableBase;
 using havenlist::test::ImmutableFolder;
 using havenlist::test::MainWindowFixture;
 using havenlist::test::mustRun;
+using havenlist::test::protectionOf;
 
 namespace {
 
@@ -65,11 +66,9 @@ TEST_F(WindowSave, KeepsTheAclTheAttributesAndTheMode)
     mustRun({"setfacl", "-m", "u:65534:r", name});
     mustRun(
         {"setfattr", "-n", "user.xdg.origin.url", "-v", "https://example.org/lists/reading", name});
-    const std::string acl = mustRun({"getfacl", "-c", "-n", "-p", name});
-    const std::string attributes =
-        mustRun({"getfattr", "-d", "-m", "-", "-e", "hex", "--absolute-names", name});
-    struct stat before {
-    }, after{};
+    const std::string protection = protectionOf(name);
+    struct stat before {};
+    struct stat after {};
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
 
     openChangeAndSave(file);
@@ -77,9 +76,7 @@ TEST_F(WindowSave, KeepsTheAclTheAttributesAndTheMode)
     EXPECT_EQ(shown(), "open");
     EXPECT_FALSE(Modified);
     EXPECT_EQ(read(file), kThreeEntries);
-    EXPECT_EQ(mustRun({"getfacl", "-c", "-n", "-p", name}), acl);
-    EXPECT_EQ(mustRun({"getfattr", "-d", "-m", "-", "-e", "hex", "--absolute-names", name}),
-              attributes);
+    EXPECT_EQ(protectionOf(name), protection);
     ASSERT_EQ(::stat(name.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
 }

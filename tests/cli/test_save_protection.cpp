@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <ostream>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -22,8 +21,6 @@
 #include <tuple>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using havenlist::test::aclCapableBase;
 using havenlist::test::asNobody;
@@ -33,8 +30,10 @@ using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::ImmutableFolder;
 using havenlist::test::mustRun;
+using havenlist::test::protectionOf;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
+using havenlist::test::startCommand;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
 
@@ -63,24 +62,17 @@ public:
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make pipes");
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        const int spawned =
-            ::posix_spawnp(&child_, argv[0], &actions, nullptr, argv.data(), environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
         input_ = in[1];
         output_ = out[0];
-        if (spawned != 0)
-            throw std::runtime_error("cannot run " + command[0]);
+        try {
+            child_ = startCommand(command, in[0], out[1]);
+        } catch (...) {
+            ::close(in[0]);
+            ::close(out[1]);
+            throw;
+        }
+        ::close(in[0]);
+        ::close(out[1]);
     }
     ~Watcher() { finish(); }
 
@@ -212,11 +204,9 @@ TEST_P(SaveKeepsProtection, AclAttributesAndModeComeThroughTheSave)
         mustRun({"setfacl", "-m", "u:65534:r", file});
     mustRun(
         {"setfattr", "-n", "user.xdg.origin.url", "-v", "https://example.org/lists/reading", file});
-    const std::string aclBefore = mustRun({"getfacl", "-c", "-n", "-p", file});
-    const std::string attributesBefore =
-        mustRun({"getfattr", "-d", "-m", "-", "-e", "hex", "--absolute-names", file});
-    struct stat before {
-    }, after{};
+    const std::string protection = protectionOf(file);
+    struct stat before {};
+    struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     std::vector<std::string> args = command.args;
@@ -227,9 +217,7 @@ TEST_P(SaveKeepsProtection, AclAttributesAndModeComeThroughTheSave)
     ASSERT_EQ(r.status, 0) << r.err;
 
     EXPECT_EQ(entriesIn(file), command.after);
-    EXPECT_EQ(mustRun({"getfacl", "-c", "-n", "-p", file}), aclBefore);
-    EXPECT_EQ(mustRun({"getfattr", "-d", "-m", "-", "-e", "hex", "--absolute-names", file}),
-              attributesBefore);
+    EXPECT_EQ(protectionOf(file), protection);
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -264,8 +252,8 @@ TEST_P(ReadOnlyFolder, AWritableFileIsSavedInPlace)
     const std::string otherName = dir.file("same-list.hvl");
     writeBytes(file, collectionBytes(kUnsorted));
     ASSERT_EQ(::link(file.c_str(), otherName.c_str()), 0);
-    struct stat before {
-    }, after{};
+    struct stat before {};
+    struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     HvlResult r, elsewhere;

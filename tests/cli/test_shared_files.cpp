@@ -2,6 +2,7 @@
 // lose nothing, readers wait for a save instead of failing, a busy file is named after the wait,
 // and a save leaves the user's files beside the target and the target's owner alone.
 #include "cli/support/HvlRun.h"
+#include "collection/support/SystemSteps.h"
 #include "support/TemporaryLookAlikes.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+using havenlist::test::asRoot;
 using havenlist::test::collectionBytes;
 using havenlist::test::Entries;
 using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
+using havenlist::test::mustRun;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
 using havenlist::test::WorkDir;
@@ -253,25 +256,27 @@ TEST(SaveCleanup, RemovesOnlyItsOwnAbandonedTemporariesOverTenSaves)
 
 TEST(SaveOwner, AFileOfAnotherUserSavedByRootKeepsOwnerGroupAndMode)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "saving another user's file as root needs root";
     constexpr uid_t kOwner = 54321;
     constexpr gid_t kGroup = 54322;
     WorkDir dir;
     const std::string path = dir.file("own.hvl");
     writeBytes(path, collectionBytes({{"w", "r"}}));
-    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    mustRun(asRoot({"chown", std::to_string(kOwner) + ":" + std::to_string(kGroup), path}));
+    mustRun(asRoot({"chmod", "0640", path}));
 
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"add", path, "x"}, {"sort", "--by", "remark", path}, {"copy", path, path}}) {
-        ASSERT_EQ(runHvl(args).status, 0) << testing::PrintToString(args);
+    const std::string hvl = HAVENLIST_BIN_DIR "/hvl";
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{hvl, "add", path, "x"},
+                                               {hvl, "sort", "--by", "remark", path},
+                                               {hvl, "copy", path, path}}) {
+        mustRun(asRoot(args));
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kOwner);
         EXPECT_EQ(st.st_gid, kGroup);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
-    EXPECT_EQ(entriesIn(path), (Entries{{"x", ""}, {"w", "r"}}));
+    EXPECT_EQ(mustRun(asRoot({"cat", path})), collectionBytes({{"x", ""}, {"w", "r"}}));
 }
 
 } // namespace

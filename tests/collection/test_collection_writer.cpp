@@ -2,6 +2,7 @@
 #include "collection/CollectionWriter.h"
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
+#include "collection/support/SystemSteps.h"
 #include "collection/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,9 +24,10 @@ using havenlist::CollectionReader;
 using havenlist::IoError;
 using havenlist::MemoryGrid;
 using havenlist::writeCollection;
-using havenlist::test::readBytes;
 using havenlist::test::namesIn;
+using havenlist::test::readBytes;
 using havenlist::test::TempDir;
+using havenlist::test::TmpfsMount;
 using havenlist::test::writeBytes;
 
 namespace fs = std::filesystem;
@@ -182,55 +183,20 @@ TEST(Writer, RefusesAFileAnotherProgramIsReading)
     EXPECT_EQ(load(path), (Entries{{"old", "entry"}}));
 }
 
-// A tmpfs mounted on a folder of its own, for the cases that need a file system that refuses
-// writes or fills up; root passes every permission bit, so a mount is the way to get them.
-class Mount {
-public:
-    Mount(const std::string& where, const char* options) : where_(where)
-    {
-        fs::create_directory(where);
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~Mount()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-};
-
 TEST(WriterRefusals, ReadOnlyPlacesAreAccessDeniedAndTheOldFileStays)
 {
     TempDir dir;
     const std::string place = dir.file("ro");
     const Entries old = {{"old", "entry"}};
-    const bool root = ::geteuid() == 0;
-    Mount mount(place, "size=1m");
-    if (root && !mount.mounted())
-        GTEST_SKIP() << "running as root, which writes past permission bits, and mounting a "
-                        "read-only tmpfs is not permitted here";
+    // A read-only file system: root passes every permission bit.
+    TmpfsMount mount(place, "1m");
     save(place + "/old.hvl", old);
-    if (root) {
-        ASSERT_TRUE(mount.makeReadOnly());
-    } else {
-        ::chmod((place + "/old.hvl").c_str(), 0444);
-        ::chmod(place.c_str(), 0555);
-    }
+    mount.makeReadOnly();
 
     EXPECT_EQ(saveCode(place + "/new.hvl", {{"a", "b"}}), 5);
     EXPECT_EQ(saveCode(place + "/old.hvl", {{"a", "b"}}), 5);
     EXPECT_EQ(load(place + "/old.hvl"), old);
     EXPECT_EQ(namesIn(place), std::vector<std::string>{"old.hvl"});
-    if (!root)
-        ::chmod(place.c_str(), 0755);
 }
 
 // A file marked immutable, which refuses writes even to root; the mark is cleared again at the
@@ -278,9 +244,9 @@ TEST(WriterRefusals, ReadOnlyFileInWritableFolderIsAccessDenied)
     std::optional<ImmutableFile> immutable;
     if (::geteuid() == 0) {
         immutable.emplace(path);
-        ASSERT_EQ(immutable->error(), 0)
-            << "running as root, and the file system of " << dir.path()
-            << " does not let the test mark a file immutable: " << std::strerror(immutable->error());
+        ASSERT_EQ(immutable->error(), 0) << "running as root, and the file system of " << dir.path()
+                                         << " does not let the test mark a file immutable: "
+                                         << std::strerror(immutable->error());
     } else {
         ::chmod(path.c_str(), 0444);
     }
@@ -294,9 +260,7 @@ TEST(WriterRefusals, FullDiskIsDiskFullAndTheOldFileStays)
 {
     TempDir dir;
     const std::string place = dir.file("small");
-    Mount mount(place, "size=64k");
-    if (!mount.mounted())
-        GTEST_SKIP() << "mounting a 64 KiB tmpfs is not permitted here";
+    TmpfsMount mount(place, "64k");
     const Entries old = {{"old", "entry"}};
     save(place + "/list.hvl", old);
 

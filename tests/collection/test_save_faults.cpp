@@ -6,6 +6,7 @@
 #include "collection/Errors.h"
 #include "collection/MemoryGrid.h"
 #include "collection/SafeSaveFile.h"
+#include "collection/support/SystemSteps.h"
 #include "collection/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,8 +26,11 @@ using havenlist::IoError;
 using havenlist::MemoryGrid;
 using havenlist::SafeSaveFile;
 using havenlist::writeCollection;
-using havenlist::test::readBytes;
+using havenlist::test::asRoot;
+using havenlist::test::mustRun;
 using havenlist::test::namesIn;
+using havenlist::test::readBytes;
+using havenlist::test::runCommand;
 using havenlist::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -46,7 +49,8 @@ struct Version {
         bytes = std::string(havenlist::kSignatureLine) + "\r\n" + std::to_string(entries) + "\r\n";
         for (int r = 1; r <= entries; ++r) {
             const std::string web = "https://example.org/" + tag + "/page/" + std::to_string(r);
-            const std::string remark = tag + " remark of entry " + std::to_string(r) + std::string(40, '.');
+            const std::string remark =
+                tag + " remark of entry " + std::to_string(r) + std::string(40, '.');
             grid.setCell(0, r, web);
             grid.setCell(1, r, remark);
             bytes += web + "\r\n" + remark + "\r\n";
@@ -95,11 +99,13 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileAndTheNextSaveTidiesUp)
             ++leftTemporary;
 
         next.save(path);
-        ASSERT_EQ(namesIn(dir.path()), std::vector<std::string>{"list.hvl"}) << "after kill " << kill;
+        ASSERT_EQ(namesIn(dir.path()), std::vector<std::string>{"list.hvl"})
+            << "after kill " << kill;
         ASSERT_EQ(readBytes(path), next.bytes);
     }
     std::printf("%d kills: %d left the old file, %d the new one, %d a temporary file that the next "
-                "save removed\n", kKills, leftOld, leftNew, leftTemporary);
+                "save removed\n",
+                kKills, leftOld, leftNew, leftTemporary);
     // Otherwise no kill fell inside the writing, and the test proved little.
     EXPECT_GT(leftTemporary, 0);
 }
@@ -110,23 +116,21 @@ class ReadOnlyBind {
 public:
     explicit ReadOnlyBind(const std::string& folder) : folder_(folder)
     {
-        bound_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        readOnly_ = bound_
-            && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        mustRun(asRoot({"mount", "--bind", folder, folder}));
+        bound_ = true;
+        mustRun(asRoot({"mount", "-o", "remount,bind,ro", folder}));
     }
     ~ReadOnlyBind() { release(); }
-    bool readOnly() const { return readOnly_; }
     void release()
     {
         if (bound_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        bound_ = readOnly_ = false;
+            runCommand(asRoot({"umount", "--lazy", folder_}));
+        bound_ = false;
     }
 
 private:
     std::string folder_;
     bool bound_ = false;
-    bool readOnly_ = false;
 };
 
 struct MidSaveFault {
@@ -155,8 +159,7 @@ TEST_P(FaultDuringSave, FailsCleanlyAndTheNextSaveTidiesUp)
     try {
         SafeSaveFile file(path);
         file.write(newer.bytes.substr(0, newer.bytes.size() / 2));
-        if (!c.inject(folder, mount))
-            GTEST_SKIP() << "this system does not let the test " << c.name;
+        ASSERT_TRUE(c.inject(folder, mount)) << "the test could not " << c.name;
         file.write(newer.bytes.substr(newer.bytes.size() / 2));
         file.commit();
     } catch (const IoError& e) {
@@ -178,25 +181,28 @@ TEST_P(FaultDuringSave, FailsCleanlyAndTheNextSaveTidiesUp)
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.hvl"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultDuringSave, testing::Values(
-    MidSaveFault{"TargetReplacedByFolder",
-                 [](const std::string& folder, auto&) {
-                     fs::remove(folder + "/list.hvl");
-                     return fs::create_directory(folder + "/list.hvl");
-                 },
-                 5, false},
-    MidSaveFault{"TargetRemoved",
-                 [](const std::string& folder, auto&) { return fs::remove(folder + "/list.hvl"); },
-                 0, false},
-    MidSaveFault{"FolderRemoved",
-                 [](const std::string& folder, auto&) { return fs::remove_all(folder) > 0; },
-                 3, false},
-    MidSaveFault{"FolderMadeReadOnly",
-                 [](const std::string& folder, std::unique_ptr<ReadOnlyBind>& mount) {
-                     mount = std::make_unique<ReadOnlyBind>(folder);
-                     return mount->readOnly();
-                 },
-                 5, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultDuringSave,
+    testing::Values(
+        MidSaveFault{"TargetReplacedByFolder",
+                     [](const std::string& folder, auto&) {
+                         fs::remove(folder + "/list.hvl");
+                         return fs::create_directory(folder + "/list.hvl");
+                     },
+                     5, false},
+        MidSaveFault{
+            "TargetRemoved",
+            [](const std::string& folder, auto&) { return fs::remove(folder + "/list.hvl"); }, 0,
+            false},
+        MidSaveFault{"FolderRemoved",
+                     [](const std::string& folder, auto&) { return fs::remove_all(folder) > 0; }, 3,
+                     false},
+        MidSaveFault{"FolderMadeReadOnly",
+                     [](const std::string& folder, std::unique_ptr<ReadOnlyBind>& mount) {
+                         mount = std::make_unique<ReadOnlyBind>(folder);
+                         return true;
+                     },
+                     5, true}),
     [](const testing::TestParamInfo<MidSaveFault>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,14 +22,13 @@
 using havenlist::IoError;
 using havenlist::SafeSaveFile;
 using havenlist::test::aclCapableBase;
-using havenlist::test::asRoot;
 using havenlist::test::ImmutableFolder;
 using havenlist::test::kNobody;
 using havenlist::test::mustRun;
 using havenlist::test::namesIn;
 using havenlist::test::readBytes;
-using havenlist::test::runCommand;
 using havenlist::test::TempDir;
+using havenlist::test::TmpfsMount;
 using havenlist::test::writeBytes;
 
 namespace fs = std::filesystem;
@@ -104,8 +103,8 @@ TEST_P(InPlace, KeepsTheFileItsNamesAndItsProtection)
     writeBytes(file, older);
     ::chmod(file.c_str(), 0640);
     ASSERT_EQ(::link(file.c_str(), otherName.c_str()), 0);
-    struct stat before {
-    }, after{};
+    struct stat before {};
+    struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     EXPECT_EQ(GetParam().save(folder, file, newer), 0);
@@ -145,30 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A small file system of the saving user's own, mounted for the test's lifetime.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const std::string& where, const std::string& size) : where_(where)
-    {
-        fs::create_directory(where);
-        mustRun(asRoot({"mount", "-t", "tmpfs", "-o",
-                        "size=" + size + ",mode=0755,uid=" + std::to_string(::geteuid()) +
-                            ",gid=" + std::to_string(::getegid()),
-                        "tmpfs", where}));
-    }
-    ~SmallFileSystem() { runCommand(asRoot({"umount", where_})); }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-private:
-    std::string where_;
-};
-
 TEST(InPlaceOnAFullDisk, ClaimsTheRoomFirstAndLeavesTheOldContentWhole)
 {
     TempDir dir;
     const std::string place = dir.file("small");
-    SmallFileSystem small(place, "256k");
+    TmpfsMount small(place, "256k");
     const std::string folder = place + "/shared";
     fs::create_directory(folder);
     const std::string file = folder + "/list.hvl";
@@ -213,8 +193,8 @@ TEST_P(NewFile, GetsWhatTheSystemGivesEveryNewFileThere)
 
     EXPECT_EQ(mustRun({"getfacl", "-c", "-n", "-p", dir.file("list.hvl")}),
               mustRun({"getfacl", "-c", "-n", "-p", dir.file("touched")}));
-    struct stat saved {
-    }, touched{};
+    struct stat saved {};
+    struct stat touched {};
     ASSERT_EQ(::stat(dir.file("list.hvl").c_str(), &saved), 0);
     ASSERT_EQ(::stat(dir.file("touched").c_str(), &touched), 0);
     EXPECT_EQ(saved.st_mode, touched.st_mode);

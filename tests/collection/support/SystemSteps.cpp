@@ -36,16 +36,13 @@ std::string aclTrouble(const std::string& folder)
 
 } // namespace
 
-CommandResult runCommand(const std::vector<std::string>& command)
+int startCommand(const std::vector<std::string>& command, int in, int out)
 {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot make a pipe");
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
     std::vector<char*> argv;
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -53,13 +50,29 @@ CommandResult runCommand(const std::vector<std::string>& command)
     pid_t child = 0;
     const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
+    if (spawned != 0)
+        throw std::runtime_error("cannot run " + command[0] + ": " + std::strerror(spawned));
+    return child;
+}
 
+CommandResult runCommand(const std::vector<std::string>& command)
+{
+    int out[2];
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
     CommandResult result;
-    if (spawned != 0) {
-        ::close(out[0]);
+    pid_t child = -1;
+    try {
+        child = startCommand(command, in, out[1]);
+    } catch (const std::runtime_error& e) {
         result.status = 127;
-        result.output = "cannot run " + command[0] + ": " + std::strerror(spawned);
+        result.output = e.what();
+    }
+    ::close(in);
+    ::close(out[1]);
+    if (child < 0) {
+        ::close(out[0]);
         return result;
     }
     char block[4096];
@@ -87,6 +100,12 @@ std::string mustRun(const std::vector<std::string>& command)
     return result.output;
 }
 
+std::string protectionOf(const std::string& path)
+{
+    return mustRun({"getfacl", "-c", "-n", "-p", path}) +
+           mustRun({"getfattr", "-d", "-m", "-", "-e", "hex", "--absolute-names", path});
+}
+
 std::vector<std::string> asRoot(std::vector<std::string> command)
 {
     if (::geteuid() != 0)
@@ -110,6 +129,25 @@ ImmutableFolder::ImmutableFolder(std::string path) : path_(std::move(path))
 ImmutableFolder::~ImmutableFolder()
 {
     runCommand(asRoot({"chattr", "-i", path_}));
+}
+
+TmpfsMount::TmpfsMount(std::string where, const std::string& size) : where_(std::move(where))
+{
+    std::filesystem::create_directories(where_);
+    mustRun(asRoot({"mount", "-t", "tmpfs", "-o",
+                    "size=" + size + ",mode=0755,uid=" + std::to_string(::geteuid()) +
+                        ",gid=" + std::to_string(::getegid()),
+                    "tmpfs", where_}));
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    runCommand(asRoot({"umount", "--lazy", where_}));
+}
+
+void TmpfsMount::makeReadOnly()
+{
+    mustRun(asRoot({"mount", "-o", "remount,ro", where_}));
 }
 
 std::string aclCapableBase()

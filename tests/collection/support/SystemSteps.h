@@ -15,6 +15,10 @@ struct CommandResult {
     std::string output; // standard output and error together
 };
 
+// Starts a program found on PATH with its standard input read from `in` and its standard output
+// and error written to `out`, and gives its process id; throws std::runtime_error when it
+// cannot start.
+int startCommand(const std::vector<std::string>& command, int in, int out);
 // Runs a program found on PATH and waits for it; its standard input is empty.
 CommandResult runCommand(const std::vector<std::string>& command);
 // Runs it and gives its output; throws std::runtime_error with the command and its output when
@@ -27,6 +31,10 @@ std::vector<std::string> asRoot(std::vector<std::string> command);
 std::vector<std::string> asNobody(std::vector<std::string> command);
 inline constexpr unsigned kNobody = 65534;
 
+// A file's ACL and every extended attribute the user may read (getfacl, getfattr), as text to
+// compare before and after a change.
+std::string protectionOf(const std::string& path);
+
 // A folder marked immutable (chattr +i) for its lifetime: no name in it can be created, removed
 // or renamed, even by root, while the files in it can still be written.
 class ImmutableFolder {
@@ -38,6 +46,21 @@ public:
 
 private:
     std::string path_;
+};
+
+// A tmpfs of `size` (as mount's size= takes it) mounted on `where` (made when missing) for its
+// lifetime, owned by the user the tests run as: a file system that can fill up or refuse every
+// write, which root's rights pass by otherwise.
+class TmpfsMount {
+public:
+    TmpfsMount(std::string where, const std::string& size);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    void makeReadOnly();
+
+private:
+    std::string where_;
 };
 
 // A folder on a file system that takes POSIX ACLs and user.* extended attributes, for tests to
