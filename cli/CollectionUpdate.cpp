@@ -15,8 +15,8 @@ namespace {
 // Whether `output` names the file `file` names, so that saving there changes the file read.
 bool sameFile(const std::string& file, const std::string& output)
 {
-    struct stat a {
-    }, b{};
+    struct stat a {};
+    struct stat b {};
     return output.empty() || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
                               a.st_dev == b.st_dev && a.st_ino == b.st_ino);
 }
