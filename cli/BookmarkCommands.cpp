@@ -18,11 +18,6 @@ namespace {
 
 using bookmarks::BookmarkList;
 
-std::string counted(std::size_t n, const char* one, const char* many)
-{
-    return withThousands(n) + " " + (n == 1 ? one : many);
-}
-
 bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
@@ -84,7 +79,9 @@ std::string savedSearchNote(const std::vector<BookmarkList>& lists)
     std::size_t searches = 0;
     for (const BookmarkList& list : lists)
         searches += list.savedSearches;
-    return searches ? "; left out " + counted(searches, "saved search", "saved searches") + " (place: queries)" : "";
+    return searches ? "; left out " + counted(searches, "saved search", "saved searches") +
+                          " (place: queries)"
+                    : "";
 }
 
 void importInto(const ImportRequest& request, const LockWait& wait,
@@ -121,15 +118,16 @@ void importInto(const ImportRequest& request, const LockWait& wait,
             ++row;
         }
     });
-    err << "Added " << counted(added, "link", "links") << "; " << withThousands(present) << " already present"
-        << savedSearchNote(lists) << '\n';
+    err << "Added " << counted(added, "link", "links") << "; " << withThousands(present)
+        << " already present" << savedSearchNote(lists) << '\n';
 }
 
 } // namespace
 
 void importCommand(const ImportRequest& request, const LockWait& wait, std::ostream& err)
 {
-    refuseWritingOverSources(request.output.empty() ? request.into : request.output, request.sources);
+    refuseWritingOverSources(request.output.empty() ? request.into : request.output,
+                             request.sources);
     std::vector<BookmarkList> lists;
     for (const std::string& source : request.sources)
         lists.push_back(readSource(source));
@@ -167,10 +165,12 @@ void exportCommand(const std::string& file, const LockWait& wait, const std::str
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const bool xbel = format.empty() ? extension == ".xbel" : format == "xbel";
     const bookmarks::ExportSummary s = bookmarks::exportBookmarks(
-        output, c.grid, c.webCount, xbel ? bookmarks::ExportFormat::Xbel : bookmarks::ExportFormat::NetscapeHtml);
+        output, c.grid, c.webCount,
+        xbel ? bookmarks::ExportFormat::Xbel : bookmarks::ExportFormat::NetscapeHtml);
     err << "Exported " << counted(static_cast<std::size_t>(s.written), "link", "links");
     if (s.skipped)
-        err << "; skipped " << counted(static_cast<std::size_t>(s.skipped), "entry", "entries") << " without an address";
+        err << "; skipped " << counted(static_cast<std::size_t>(s.skipped), "entry", "entries")
+            << " without an address";
     err << '\n';
 }
 

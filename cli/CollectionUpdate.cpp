@@ -1,10 +1,12 @@
 #include "cli/CollectionUpdate.h"
 
+#include "cli/NumberText.h"
 #include "cli/Refusal.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
 #include "collection/SafeSaveFile.h"
 
+#include <iostream>
 #include <sys/stat.h>
 
 namespace havenlist::cli {
@@ -13,10 +15,27 @@ namespace {
 // Whether `output` names the file `file` names, so that saving there changes the file read.
 bool sameFile(const std::string& file, const std::string& output)
 {
-    struct stat a{}, b{};
-    return output.empty()
-        || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev
-            && a.st_ino == b.st_ino);
+    struct stat a {};
+    struct stat b {};
+    return output.empty() || (::stat(file.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
+                              a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+}
+
+// What the file read holds beyond the entries it gave, which a save of them drops: "list.hvl
+// holds 3 lines after its 120 entries and 40 bytes after an end-of-file mark (Ctrl+Z)".
+std::string unreadText(const std::string& file, const OpenedCollection& c)
+{
+    const auto lines = static_cast<std::size_t>(c.unread.linesAfterEntries);
+    const auto bytes = static_cast<std::size_t>(c.unread.bytesAfterEndMark);
+    std::string text = file + " holds ";
+    if (lines > 0)
+        text += counted(lines, "line", "lines") + " after its " +
+                counted(static_cast<std::size_t>(c.webCount), "entry", "entries");
+    if (lines > 0 && bytes > 0)
+        text += " and ";
+    if (bytes > 0)
+        text += counted(bytes, "byte", "bytes") + " after an end-of-file mark (Ctrl+Z)";
+    return text;
 }
 
 } // namespace
@@ -36,6 +55,9 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
         CollectionReader reader(held);
         collection = readCollection(reader);
     }
+    // Saved back, the file would lose it without a word.
+    if (collection.unread.any())
+        throw Refusal(unreadText(file, collection) + "; not saved");
     change(collection);
     refuseOversized(file, collection);
     SafeSaveFile out(file, held);
@@ -52,6 +74,9 @@ void updateCollectionTo(const std::string& file, const std::string& output, cons
     OpenedCollection c = openCollection(file, wait);
     change(c);
     saveCollection(output, wait, c);
+    // FILE keeps it; the user learns that OUT has not got it.
+    if (c.unread.any())
+        std::cerr << unreadText(file, c) << "; left out of " << output << '\n';
 }
 
 } // namespace havenlist::cli

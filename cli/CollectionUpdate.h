@@ -18,16 +18,18 @@ enum class MissingFile {
 // exclusive lock from before the read until the new file has taken the old one's place: another
 // program's save can come neither between the read and the save nor during them, so no change
 // is lost. A lock another program holds is waited for as long as `wait` allows (FileInUse
-// after that). A file that is not a regular one (a pipe, a device) is refused, as is a changed
-// collection beyond the entries a collection file may hold; in every refusal and failure the
-// file stays as it was. Throws Refusal or IoError; what `change` throws ends the update too,
-// nothing saved.
+// after that). A file that is not a regular one (a pipe, a device) is refused, as is a file that
+// holds more than the reader takes (lines after the count's entries, data after an end-of-file
+// mark), which the save would drop, and a changed collection beyond the entries a collection
+// file may hold; in every refusal and failure the file stays as it was. Throws Refusal or IoError;
+// what `change` throws ends the update too, nothing saved.
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
                       const std::function<void(OpenedCollection&)>& change);
 
 // Reads the collection file, lets `change` change it, and saves the result as `output`. When
 // `output` is empty or names the file read, this is updateCollection, the lock held throughout;
-// otherwise the file is read, then `output` written, each under its own lock.
+// otherwise the file is read, then `output` written, each under its own lock, and what the file
+// holds beyond its entries is named on standard error as left out of `output`.
 void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,
                         const std::function<void(OpenedCollection&)>& change);
 

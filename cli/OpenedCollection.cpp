@@ -20,14 +20,15 @@ OpenedCollection readCollection(CollectionReader& reader)
     LoadedCollection loaded = reader.load();
     OpenedCollection opened;
     opened.webCount = loaded.webCount;
+    opened.unread = loaded.unread;
     opened.grid.replaceEntryRows(std::move(loaded.entries));
     return opened;
 }
 
 bool isNewCollection(const OpenedCollection& c)
 {
-    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty()
-        && c.grid.cell(kRemarkColumn, 1).empty();
+    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty() &&
+           c.grid.cell(kRemarkColumn, 1).empty();
 }
 
 void saveCollection(const std::string& path, const LockWait& wait,
@@ -40,8 +41,8 @@ void saveCollection(const std::string& path, const LockWait& wait,
 void refuseOversized(const std::string& path, const OpenedCollection& collection)
 {
     if (collection.webCount > kMaxEntryCount)
-        throw Refusal(path + " not saved: a collection file holds at most "
-                      + std::to_string(kMaxEntryCount) + " entries");
+        throw Refusal(path + " not saved: a collection file holds at most " +
+                      std::to_string(kMaxEntryCount) + " entries");
 }
 
 } // namespace havenlist::cli

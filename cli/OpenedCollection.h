@@ -1,20 +1,19 @@
 #pragma once
 
+#include "collection/CollectionReader.h"
 #include "collection/FileLock.h"
 #include "collection/MemoryGrid.h"
 
 #include <string>
 
-namespace havenlist {
-class CollectionReader;
-}
-
 namespace havenlist::cli {
 
-// A collection as the program holds it after Open: the grid and the entry count beside it.
+// A collection as the program holds it after Open: the grid and the entry count beside it, and
+// what the file held beyond the entries.
 struct OpenedCollection {
     MemoryGrid grid;
     int webCount = 1;
+    UnreadData unread;
 };
 
 inline constexpr const char* kWrongSignatureText = "Incorrect File Version !";

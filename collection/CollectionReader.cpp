@@ -63,7 +63,6 @@ std::string_view CollectionReader::firstLine()
     std::size_t end = 0;
     while (end < size_ && data_[end] != '\r' && data_[end] != kSub)
         ++end;
-    subInFirstLine_ = end < size_ && data_[end] == kSub;
     afterFirstLine_ = end;
     if (end < size_ && data_[end] == '\r') {
         ++afterFirstLine_;
@@ -79,7 +78,7 @@ void CollectionReader::readToEnd()
     // Room for the whole file and a little more at once when its size is known, so that it
     // takes one read and the next one finds the end; a file that grows meanwhile, or a pipe,
     // is read on in doubling blocks.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file_.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         reserve(static_cast<std::size_t>(st.st_size) + kFirstBlock);
     for (;;) {
@@ -105,13 +104,15 @@ LoadedCollection CollectionReader::load()
     if (!file_.isOpen())
         throw IoError(kFileNotOpen);
 
-    std::size_t end = afterFirstLine_;
-    if (!subInFirstLine_) {
-        readToEnd();
-        const void* sub = std::memchr(data_.data() + afterFirstLine_, kSub, size_ - afterFirstLine_);
-        end = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.data()) : size_;
-    }
+    // Read to its real end even past a SUB, so that what lies beyond is known.
+    readToEnd();
+    const void* sub = std::memchr(data_.data() + afterFirstLine_, kSub, size_ - afterFirstLine_);
+    const std::size_t end =
+        sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - data_.data()) : size_;
     close();
+    UnreadData unread;
+    if (sub)
+        unread.bytesAfterEndMark = static_cast<std::int64_t>(size_ - end - 1);
 
     LineCursor lines(std::string_view(data_.data() + afterFirstLine_, end - afterFirstLine_));
     const CountValue count = convertCountChecked(lines.next());
@@ -135,6 +136,9 @@ LoadedCollection CollectionReader::load()
         const std::string_view remark = lines.next();
         loaded.entries.appendRowAt(offset(web), web.size(), offset(remark), remark.size());
     }
+    for (; !lines.atEnd(); lines.next())
+        ++unread.linesAfterEntries;
+    loaded.unread = unread;
     data_ = {};
     size_ = 0;
     return loaded;

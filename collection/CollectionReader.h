@@ -12,9 +12,23 @@
 
 namespace havenlist {
 
+// What a file holds beyond what the reader takes. The writer puts nothing after the last entry
+// pair, so any of it is text that a save of the loaded collection would drop.
+struct UnreadData {
+    // Lines after the entry pairs the count asks for, up to the end or an end-of-file mark: an
+    // empty line and a line without a line end count too.
+    std::int64_t linesAfterEntries = 0;
+    // Bytes after a SUB (Ctrl+Z), which ends the file for the reader; a SUB that is the
+    // file's last byte, the end mark that old programs wrote, leaves nothing unread.
+    std::int64_t bytesAfterEndMark = 0;
+
+    bool any() const { return linesAfterEntries > 0 || bytesAfterEndMark > 0; }
+};
+
 struct LoadedCollection {
     std::int32_t webCount = 0;
     CellTable entries; // webCount rows
+    UnreadData unread;
 };
 
 // Reads a collection file in the two steps of Open: the signature check, then the loading. The
@@ -34,9 +48,10 @@ public:
     // Reads line 1 and compares it with the signature line byte for byte; closes the file when
     // they differ.
     bool signatureMatches();
-    // Reads the count line and as many line pairs as it asks for, then closes the file. A
-    // negative count loads as 0; a count above kMaxEntryCount or beyond 32 bits throws
-    // IoError(106) "Invalid numeric input". The file's other failures throw IoError too.
+    // Reads the count line and as many line pairs as it asks for, then closes the file, saying
+    // what the file holds beyond them. A negative count loads as 0; a count above kMaxEntryCount or
+    // beyond 32 bits throws IoError(106) "Invalid numeric input". The file's other failures throw
+    // IoError too.
     LoadedCollection load();
     // The version of the file being read; none for a pipe or a device.
     const std::optional<FileStamp>& stamp() const { return stamp_; }
@@ -56,7 +71,6 @@ private:
     std::size_t size_ = 0;
     std::size_t afterFirstLine_ = 0;
     bool firstLineRead_ = false;
-    bool subInFirstLine_ = false;
 };
 
 } // namespace havenlist

@@ -11,14 +11,18 @@ namespace havenlist {
 class LineCursor {
 public:
     LineCursor() = default;
-    explicit LineCursor(std::string_view bytes) : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit LineCursor(std::string_view bytes)
+        : pos_(bytes.data()), end_(bytes.data() + bytes.size())
+    {
+    }
 
     std::string_view next()
     {
         if (pos_ >= end_)
             return {};
         const char* start = pos_;
-        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(end_ - start)));
+        const auto* cr = static_cast<const char*>(
+            std::memchr(start, '\r', static_cast<std::size_t>(end_ - start)));
         if (!cr) {
             pos_ = end_;
             return {start, static_cast<std::size_t>(end_ - start)};
@@ -28,6 +32,9 @@ public:
             ++pos_;
         return {start, static_cast<std::size_t>(cr - start)};
     }
+
+    // Whether every line has been taken; next() then gives empty lines only.
+    bool atEnd() const { return pos_ >= end_; }
 
     // How far the cursor has come from `base`, the start of the bytes it was given.
     std::size_t offsetFrom(const char* base) const { return static_cast<std::size_t>(pos_ - base); }

@@ -1,6 +1,7 @@
 #include "collection/SafeSaveFile.h"
 
 #include "collection/Errors.h"
+#include "collection/FileProtection.h"
 #include "collection/PathParts.h"
 #include "collection/SaveTemporaries.h"
 
@@ -12,25 +13,21 @@
 namespace havenlist {
 namespace {
 
-int createFile(const std::string& path, int flags, int* err)
+int createFile(const std::string& path, int flags, int* err, mode_t mode = 0666)
 {
     int fd;
     do
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     while (fd < 0 && errno == EINTR);
     *err = errno;
     return fd;
 }
 
-// The old file's owner and group go to the new one when the saving user may set them (root may,
-// and an owner may give a file to a group of theirs); otherwise the save keeps the saving user's,
-// as any new file does.
-void keepOwner(int fd, const struct stat& old)
+// Why creating a file in the target's folder can fail although the target may be written: the
+// folder is not the user's to write, is marked immutable, or is on a read-only mount of its own.
+bool folderTakesNoNewFile(int err)
 {
-    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
-        return;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    return err == EACCES || err == EPERM || err == EROFS;
 }
 
 int writeErrorCode(int err)
@@ -55,7 +52,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
                          const SaveOptions& options)
 {
     int err = 0;
-    struct stat st{};
+    struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw IoError::fromErrno(EISDIR);
@@ -82,6 +79,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
     if (exists && S_ISDIR(st.st_mode))
         throw IoError::fromErrno(EISDIR);
 
+    struct stat old {};
     if (exists) {
         // Opening the old file for writing is the kernel's own answer to whether it may be
         // written; the rename below would otherwise replace a read-only file silently.
@@ -89,12 +87,18 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
         if (fd < 0)
             throw IoError(writeErrorCode(err));
         existing_ = FileHandle(fd);
+        if (::fstat(fd, &old) != 0)
+            throw IoError::fromErrno(errno);
     }
 
     removeStaleTemporaries(target_);
+    // A new file starts closed to all but the saving user until it carries the old file's
+    // protection. Without an old file it starts as the final file, with what the system gives
+    // every new file in that folder.
+    const mode_t mode = exists ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporaryNameFor(target_);
-        const int fd = createFile(name, O_WRONLY | O_CREAT | O_EXCL, &err);
+        const int fd = createFile(name, O_WRONLY | O_CREAT | O_EXCL, &err, mode);
         if (fd >= 0) {
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
@@ -105,18 +109,26 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             break;
         }
         if (err != EEXIST)
-            throw IoError(writeErrorCode(err));
+            break;
     }
-    if (!out_.isOpen())
-        throw IoError(writeErrorCode(err));
+    if (!out_.isOpen()) {
+        if (!exists || !folderTakesNoNewFile(err))
+            throw IoError(writeErrorCode(err));
+        way_ = Way::InPlace;
+        out_ = std::move(existing_);
+        // The whole new content is gathered before the file is touched; it is most often about
+        // the old one's size.
+        buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
+        return;
+    }
+    way_ = Way::Replace;
 
     if (exists) {
-        keepOwner(out_.fd(), st);
-        // After the owner: changing it clears the set-id bits.
-        if (::fchmod(out_.fd(), st.st_mode & 07777) != 0) {
-            err = errno;
+        try {
+            carryProtection(existing_.fd(), old, out_.fd());
+        } catch (...) {
             discard();
-            throw IoError(writeErrorCode(err));
+            throw;
         }
     }
     buffer_.reserve(kBlock + 4096);
@@ -141,8 +153,12 @@ void SafeSaveFile::flushBuffer()
 
 void SafeSaveFile::commit()
 {
+    if (way_ == Way::InPlace) {
+        commitInPlace();
+        return;
+    }
     flushBuffer();
-    if (temporary_.empty()) {
+    if (way_ == Way::Direct) {
         out_.close();
         committed_ = true;
         return;
@@ -159,7 +175,7 @@ void SafeSaveFile::commit()
         throw IoError(writeErrorCode(err));
     }
     committed_ = true;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(out_.fd(), &st) == 0)
         written_ = FileStamp::of(st);
     out_.close();
@@ -168,11 +184,40 @@ void SafeSaveFile::commit()
     // The new name must reach the disk too; a folder that cannot be synced is no failure of
     // the save.
     const std::string folder = folderPart(target_);
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+// One pass over the file under the save's lock, so that programs that take the lock never see
+// it half written; a crash part way leaves it so, though.
+void SafeSaveFile::commitInPlace()
+{
+    const int fd = out_.fd();
+    const auto size = static_cast<off_t>(buffer_.size());
+    try {
+        // Room for the new content is claimed before the old content is touched, so that a
+        // full disk stops the save with the file still whole. A file system that cannot claim
+        // room ahead is written all the same.
+        if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+            (errno == ENOSPC || errno == EDQUOT))
+            throw IoError::fromErrno(errno);
+        out_.writeAll(buffer_.data(), buffer_.size());
+        if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
+            throw IoError::fromErrno(errno);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    committed_ = true;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        written_ = FileStamp::of(st);
+    out_.close();
+    lock_.release();
 }
 
 void SafeSaveFile::discard() noexcept

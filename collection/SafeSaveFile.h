@@ -32,11 +32,18 @@ private:
 
 // Replaces a file's content so that a failing or interrupted save leaves the previous file as
 // it was: the new content goes to a file beside the target, reaches the disk, and only then
-// takes the target's place. A symbolic link is written through; the target's owner, group and
-// permission bits are kept (the owner and group as far as the saving user may set them); an
+// takes the target's place. That file is created closed to everyone but the saving user and
+// given the target's owner and group (as far as the saving user may set them), ACL, permission
+// bits and extended attributes before any data is written (see carryProtection), so nobody can
+// read the new content whom the old file kept out; a file that did not exist has from its
+// creation what the system gives every new file there (the umask, or the folder's default ACL).
+// A symbolic link is written through; an
 // existing file that may not be written is refused. The target stays under an exclusive lock
-// from the start of the save until the new file has taken its place. Devices and pipes, which
-// cannot be replaced, are written directly. Failures throw IoError with the runtime's codes.
+// from the start of the save until the new file has taken its place. A file that may be
+// written in a folder that takes no new file is written in place instead, once all of its new
+// content is known: not atomic, but the file and everything about it stay. Devices and pipes,
+// which cannot be replaced, are written directly. Failures throw IoError with the runtime's
+// codes.
 class SafeSaveFile {
 public:
     // Takes the target's lock itself.
@@ -49,11 +56,11 @@ public:
     SafeSaveFile(const SafeSaveFile&) = delete;
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
 
-    // Buffered: the bytes reach the file in large blocks.
+    // Buffered: the bytes reach the file in large blocks; written in place, all at commit().
     void write(std::string_view bytes)
     {
         buffer_.append(bytes);
-        if (buffer_.size() >= kBlock)
+        if (buffer_.size() >= kBlock && way_ != Way::InPlace)
             flushBuffer();
     }
     void commit();
@@ -62,16 +69,19 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 1 << 20;
+    enum class Way { Direct, Replace, InPlace };
 
     void begin(const std::string& path, const LockedFile* held, const SaveOptions& options);
     void flushBuffer();
+    void commitInPlace();
     void discard() noexcept;
 
-    std::string target_;    // the links resolved
-    std::string temporary_; // empty when writing directly
+    std::string target_; // the links resolved
+    Way way_ = Way::Direct;
+    std::string temporary_; // the new file's name while it replaces the target
     LockedFile lock_;       // the target's lock, when the save took it itself
     FileHandle existing_;   // the previous file, opened for writing to prove it may be written
-    FileHandle out_;
+    FileHandle out_;        // the new file, or the target itself when written in place
     std::string buffer_;
     std::optional<FileStamp> written_;
     bool committed_ = false;

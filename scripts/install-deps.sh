@@ -15,6 +15,7 @@ packages=(
   imagemagick librsvg2-bin dpkg-dev
   at-spi2-core dbus dbus-bin dbus-daemon gir1.2-atspi-2.0 python3-gi qt6-base-private-dev
   libcurl4-openssl-dev libidn2-dev ca-certificates python3 openssl curl
+  libacl1-dev libattr1-dev acl attr
 )
 
 missing=()

@@ -2,7 +2,7 @@
 // lose nothing, readers wait for a save instead of failing, a busy file is named after the wait,
 // and a save leaves the user's files beside the target and the target's owner alone.
 #include "cli/support/HvlRun.h"
-#include "support/Privileges.h"
+#include "support/SystemSteps.h"
 #include "support/TemporaryLookAlikes.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,13 @@
 #include <unistd.h>
 #include <vector>
 
+using havenlist::test::asRoot;
 using havenlist::test::collectionBytes;
 using havenlist::test::Entries;
 using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
+using havenlist::test::mustRun;
 using havenlist::test::readBytes;
-using havenlist::test::runAsRoot;
 using havenlist::test::runHvl;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
@@ -272,26 +273,22 @@ TEST(SaveOwner, AFileOfAnotherUserSavedByRootKeepsOwnerGroupAndMode)
     WorkDir dir;
     const std::string path = dir.file("own.hvl");
     writeBytes(path, collectionBytes({{"w", "r"}}));
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_EQ(runAsRoot({"chown", std::to_string(kOwner) + ":" + std::to_string(kGroup), path}), 0);
+    mustRun(asRoot({"chown", std::to_string(kOwner) + ":" + std::to_string(kGroup), path}));
+    mustRun(asRoot({"chmod", "0640", path}));
 
-    const std::string hvl = std::string(HAVENLIST_BIN_DIR) + "/hvl";
+    const std::string hvl = HAVENLIST_BIN_DIR "/hvl";
     for (const auto& args :
          std::vector<std::vector<std::string>>{{hvl, "add", path, "x"},
                                                {hvl, "sort", "--by", "remark", path},
                                                {hvl, "copy", path, path}}) {
-        ASSERT_EQ(runAsRoot(args), 0) << testing::PrintToString(args);
+        mustRun(asRoot(args));
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kOwner);
         EXPECT_EQ(st.st_gid, kGroup);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
-    // Back to the test's own user, who may read it then.
-    ASSERT_EQ(
-        runAsRoot({"chown", std::to_string(::geteuid()) + ":" + std::to_string(::getegid()), path}),
-        0);
-    EXPECT_EQ(entriesIn(path), (Entries{{"x", ""}, {"w", "r"}}));
+    EXPECT_EQ(mustRun(asRoot({"cat", path})), collectionBytes({{"x", ""}, {"w", "r"}}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -36,6 +37,9 @@ struct LoadCase {
     std::string bytes;
     int webCount;
     Entries entries;
+    // What the reader left: lines after the count's pairs, bytes after a SUB.
+    std::int64_t linesAfter = 0;
+    std::int64_t bytesAfterMark = 0;
 };
 
 class ReaderLoads : public testing::TestWithParam<LoadCase> {
@@ -53,30 +57,70 @@ TEST_P(ReaderLoads, CutsTheFileIntoLinesAndEntries)
     const auto loaded = reader.load();
     EXPECT_EQ(loaded.webCount, c.webCount);
     EXPECT_EQ(entriesOf(loaded.entries), c.entries);
+    EXPECT_EQ(loaded.unread.linesAfterEntries, c.linesAfter);
+    EXPECT_EQ(loaded.unread.bytesAfterEndMark, c.bytesAfterMark);
+    EXPECT_EQ(loaded.unread.any(), c.linesAfter > 0 || c.bytesAfterMark > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReaderLoads, testing::Values(
-    LoadCase{"CrLf", kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\n", 2, {{"a", "b"}, {"c", "d"}}},
-    LoadCase{"LoneCr", kSig + "\r2\ra\rb\rc\rd\r", 2, {{"a", "b"}, {"c", "d"}}},
-    LoadCase{"MixedEnds", kSig + "\r\n2\ra\r\r\nc\rd", 2, {{"a", ""}, {"c", "d"}}},
-    LoadCase{"LastLineWithoutEnd", kSig + "\r\n1\r\nweb\r\nthe remark", 1, {{"web", "the remark"}}},
-    LoadCase{"LoneLfStaysInText", kSig + "\r\n1\r\nw\neb\n\r\n\nr\r\n", 1, {{"w\neb\n", "\nr"}}},
-    LoadCase{"LfBeforeCr", kSig + "\r\n1\r\na\n\r\nb\r\n", 1, {{"a\n", "b"}}},
-    LoadCase{"FewerPairsThanCount", kSig + "\r\n3\r\na\r\nb\r\nc\r\nd\r\n", 3, {{"a", "b"}, {"c", "d"}, {"", ""}}},
-    LoadCase{"MorePairsThanCount", kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n", 2, {{"a", "b"}, {"c", "d"}}},
-    LoadCase{"CountZero", kSig + "\r\n0\r\na\r\nb\r\n", 0, {}},
-    LoadCase{"NegativeCountLoadsAsZero", kSig + "\r\n-3\r\na\r\nb\r\n", 0, {}},
-    LoadCase{"CountStoppedEarlyDropsSign", kSig + "\r\n-1x\r\na\r\nb\r\n", 1, {{"a", "b"}}},
-    LoadCase{"HexCount", kSig + "\r\n$2\r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
-    LoadCase{"CountWithBlanks", kSig + "\r\n 002 \r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
-    LoadCase{"NoCountLine", kSig + "\r\n", 0, {}},
-    LoadCase{"SignatureAlone", kSig, 0, {}},
-    LoadCase{"SubInCell", kSig + "\r\n2\r\nab\x1a" "cd\r\nr\r\nx\r\ny\r\n", 2, {{"ab", ""}, {"", ""}}},
-    LoadCase{"SubAfterSignature", kSig + "\x1a\r\n1\r\na\r\nb\r\n", 0, {}},
-    LoadCase{"SubEndsCountLine", kSig + "\r\n1\x1a\r\na\r\n", 1, {{"", ""}}},
-    LoadCase{"NonAsciiBytes", kSig + "\r\n1\r\n\xe9t\xe9\xff\x01\r\n \t \r\n", 1, {{"\xe9t\xe9\xff\x01", " \t "}}},
-    LoadCase{"NulBytes", kSig + "\r\n1\r\n" + std::string("a\0b", 3) + "\r\n\r\n", 1, {{std::string("a\0b", 3), ""}}},
-    LoadCase{"LongCell", kSig + "\r\n1\r\n" + std::string(300'000, 'x') + "\r\nr\r\n", 1, {{std::string(300'000, 'x'), "r"}}}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderLoads,
+    testing::Values(
+        LoadCase{"CrLf", kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\n", 2, {{"a", "b"}, {"c", "d"}}},
+        LoadCase{"LoneCr", kSig + "\r2\ra\rb\rc\rd\r", 2, {{"a", "b"}, {"c", "d"}}},
+        LoadCase{"MixedEnds", kSig + "\r\n2\ra\r\r\nc\rd", 2, {{"a", ""}, {"c", "d"}}},
+        LoadCase{
+            "LastLineWithoutEnd", kSig + "\r\n1\r\nweb\r\nthe remark", 1, {{"web", "the remark"}}},
+        LoadCase{
+            "LoneLfStaysInText", kSig + "\r\n1\r\nw\neb\n\r\n\nr\r\n", 1, {{"w\neb\n", "\nr"}}},
+        LoadCase{"LfBeforeCr", kSig + "\r\n1\r\na\n\r\nb\r\n", 1, {{"a\n", "b"}}},
+        LoadCase{"FewerPairsThanCount",
+                 kSig + "\r\n3\r\na\r\nb\r\nc\r\nd\r\n",
+                 3,
+                 {{"a", "b"}, {"c", "d"}, {"", ""}}},
+        LoadCase{"MorePairsThanCount",
+                 kSig + "\r\n2\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n",
+                 2,
+                 {{"a", "b"}, {"c", "d"}},
+                 2},
+        LoadCase{"CountZero", kSig + "\r\n0\r\na\r\nb\r\n", 0, {}, 2},
+        LoadCase{"NegativeCountLoadsAsZero", kSig + "\r\n-3\r\na\r\nb\r\n", 0, {}, 2},
+        LoadCase{"CountStoppedEarlyDropsSign", kSig + "\r\n-1x\r\na\r\nb\r\n", 1, {{"a", "b"}}},
+        LoadCase{"HexCount", kSig + "\r\n$2\r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
+        LoadCase{"CountWithBlanks", kSig + "\r\n 002 \r\na\r\nb\r\n", 2, {{"a", "b"}, {"", ""}}},
+        LoadCase{"NoCountLine", kSig + "\r\n", 0, {}}, LoadCase{"SignatureAlone", kSig, 0, {}},
+        LoadCase{"SubInCell",
+                 kSig + "\r\n2\r\nab\x1a"
+                        "cd\r\nr\r\nx\r\ny\r\n",
+                 2,
+                 {{"ab", ""}, {"", ""}},
+                 0,
+                 13},
+        LoadCase{"SubAfterSignature", kSig + "\x1a\r\n1\r\na\r\nb\r\n", 0, {}, 0, 11},
+        LoadCase{"SubEndsCountLine", kSig + "\r\n1\x1a\r\na\r\n", 1, {{"", ""}}, 0, 5},
+        LoadCase{"NonAsciiBytes",
+                 kSig + "\r\n1\r\n\xe9t\xe9\xff\x01\r\n \t \r\n",
+                 1,
+                 {{"\xe9t\xe9\xff\x01", " \t "}}},
+        LoadCase{"NulBytes",
+                 kSig + "\r\n1\r\n" + std::string("a\0b", 3) + "\r\n\r\n",
+                 1,
+                 {{std::string("a\0b", 3), ""}}},
+        LoadCase{"LongCell",
+                 kSig + "\r\n1\r\n" + std::string(300'000, 'x') + "\r\nr\r\n",
+                 1,
+                 {{std::string(300'000, 'x'), "r"}}},
+        // The writer puts nothing after the last pair: every byte there is a line left unread.
+        LoadCase{"EmptyLineAfterPairs", kSig + "\r\n1\r\na\r\nb\r\n\r\n", 1, {{"a", "b"}}, 1},
+        LoadCase{"LoneLfAfterPairs", kSig + "\r\n1\r\na\r\nb\r\n\n", 1, {{"a", "b"}}, 1},
+        LoadCase{"LineWithoutEndAfterPairs", kSig + "\r\n1\r\na\r\nb\r\nc", 1, {{"a", "b"}}, 1},
+        LoadCase{"SubAsLastByte", kSig + "\r\n1\r\na\r\nb\r\n\x1a", 1, {{"a", "b"}}},
+        LoadCase{"LinesThenDataAfterSub",
+                 kSig + "\r\n1\r\na\r\nb\r\nc\r\n\x1a"
+                        "d",
+                 1,
+                 {{"a", "b"}},
+                 1,
+                 1}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 struct SignatureCase {
@@ -99,27 +143,29 @@ TEST_P(ReaderSignature, ComparesLineOneByteForByte)
     EXPECT_EQ(reader.signatureMatches(), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReaderSignature, testing::Values(
-    SignatureCase{"Exact", kSig + "\r\n1\r\n\r\n\r\n", true},
-    SignatureCase{"LoneCr", kSig + "\r1", true},
-    SignatureCase{"WithoutLineEnd", kSig, true},
-    SignatureCase{"EndedBySub", kSig + "\x1a", true},
-    SignatureCase{"TrailingBlank", kSig + " \r\n1\r\n", false},
-    SignatureCase{"LeadingBlank", " " + kSig + "\r\n1\r\n", false},
-    SignatureCase{"OtherCase", "havenlist v.1.0\r\n1\r\n", false},
-    SignatureCase{"ByteOrderMark", "\xEF\xBB\xBF" + kSig + "\r\n1\r\n", false},
-    SignatureCase{"LfLineEnds", kSig + "\n1\n\n\n", false},
-    SignatureCase{"Truncated", "Havenlist v.1.", false},
-    SignatureCase{"Longer", kSig + "0\r\n", false},
-    SignatureCase{"PrintedListingHeader", "Haven List v.1.0\r\n", false},
-    SignatureCase{"Empty", "", false},
-    SignatureCase{"HugeFirstLine", std::string(200'000, 'H'), false}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReaderSignature,
+    testing::Values(SignatureCase{"Exact", kSig + "\r\n1\r\n\r\n\r\n", true},
+                    SignatureCase{"LoneCr", kSig + "\r1", true},
+                    SignatureCase{"WithoutLineEnd", kSig, true},
+                    SignatureCase{"EndedBySub", kSig + "\x1a", true},
+                    SignatureCase{"TrailingBlank", kSig + " \r\n1\r\n", false},
+                    SignatureCase{"LeadingBlank", " " + kSig + "\r\n1\r\n", false},
+                    SignatureCase{"OtherCase", "havenlist v.1.0\r\n1\r\n", false},
+                    SignatureCase{"ByteOrderMark", "\xEF\xBB\xBF" + kSig + "\r\n1\r\n", false},
+                    SignatureCase{"LfLineEnds", kSig + "\n1\n\n\n", false},
+                    SignatureCase{"Truncated", "Havenlist v.1.", false},
+                    SignatureCase{"Longer", kSig + "0\r\n", false},
+                    SignatureCase{"PrintedListingHeader", "Haven List v.1.0\r\n", false},
+                    SignatureCase{"Empty", "", false},
+                    SignatureCase{"HugeFirstLine", std::string(200'000, 'H'), false}),
     [](const testing::TestParamInfo<SignatureCase>& info) { return std::string(info.param.name); });
 
 TEST(ReaderCounts, OutOfRangeCountIsInvalidNumericInput)
 {
     TempDir dir;
-    for (const std::string count : {"10000001", "2147483647", "2147483648", "-2147483649", "$80000000", "99999999999999999999"}) {
+    for (const std::string count : {"10000001", "2147483647", "2147483648", "-2147483649",
+                                    "$80000000", "99999999999999999999"}) {
         const std::string path = dir.file("big.hvl");
         writeBytes(path, kSig + "\r\n" + count + "\r\na\r\nb\r\n");
         CollectionReader reader(path);
@@ -142,8 +188,8 @@ TEST(ReaderFixtures, ReadsFilesAsStored)
         ASSERT_TRUE(reader.signatureMatches());
         const auto loaded = reader.load();
         EXPECT_EQ(loaded.webCount, 2);
-        EXPECT_EQ(entriesOf(loaded.entries),
-                  (Entries{{"https://example.org/", "start page"}, {"ftp://files.example.net", "last line"}}));
+        EXPECT_EQ(entriesOf(loaded.entries), (Entries{{"https://example.org/", "start page"},
+                                                      {"ftp://files.example.net", "last line"}}));
     }
     {
         CollectionReader reader(data + "/sub_in_remark.hvl");

@@ -4,6 +4,7 @@
 #include "collection/MemoryGrid.h"
 #include "collection/support/TempDir.h"
 #include "support/Privileges.h"
+#include "support/SystemSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ using havenlist::test::inPrivateMounts;
 using havenlist::test::namesIn;
 using havenlist::test::readBytes;
 using havenlist::test::TempDir;
+using havenlist::test::TmpfsMount;
 using havenlist::test::writeBytes;
 
 namespace fs = std::filesystem;
@@ -184,28 +186,6 @@ TEST(Writer, RefusesAFileAnotherProgramIsReading)
     EXPECT_EQ(load(path), (Entries{{"old", "entry"}}));
 }
 
-// A tmpfs mounted on a folder of its own, for the cases that need a file system that refuses
-// writes or fills up; made inside inPrivateMounts, and gone with it.
-class Mount {
-public:
-    Mount(const std::string& where, const char* options) : where_(where)
-    {
-        fs::create_directory(where);
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
-        if (!mounted_)
-            ADD_FAILURE() << "mounting a tmpfs on " << where << ": " << std::strerror(errno);
-    }
-    bool mounted() const { return mounted_; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-};
-
 void expectRefusedAndUntouched(const std::string& place, const Entries& old)
 {
     EXPECT_EQ(saveCode(place + "/new.hvl", {{"a", "b"}}), 5);
@@ -221,10 +201,9 @@ TEST(WriterRefusals, ReadOnlyPlacesAreAccessDeniedAndTheOldFileStays)
     // A read-only file system, which stops root too.
     inPrivateMounts([&] {
         const std::string place = dir.file("ro-mount");
-        Mount mount(place, "size=1m");
-        ASSERT_TRUE(mount.mounted());
+        TmpfsMount mount(place, "1m");
         save(place + "/old.hvl", old);
-        ASSERT_TRUE(mount.makeReadOnly());
+        mount.makeReadOnly();
         expectRefusedAndUntouched(place, old);
     });
     // Permission bits, which stop every user but root.
@@ -301,8 +280,7 @@ TEST(WriterRefusals, FullDiskIsDiskFullAndTheOldFileStays)
     TempDir dir;
     inPrivateMounts([&] {
         const std::string place = dir.file("small");
-        Mount mount(place, "size=64k");
-        ASSERT_TRUE(mount.mounted());
+        TmpfsMount mount(place, "64k");
         const Entries old = {{"old", "entry"}};
         save(place + "/list.hvl", old);
 

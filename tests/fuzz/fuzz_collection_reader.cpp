@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the collection reader as a real file. When the signature matches,
-// what loaded is saved and read back, and must come back the same.
+// what loaded is saved and read back, and must come back the same, with nothing left unread.
 #include "collection/CellTable.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
@@ -115,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a saved collection lost its signature");
         if (again->webCount != loaded->webCount || !(again->entries == loaded->entries))
             fail("a saved collection read back differently");
+        if (again->unread.any())
+            fail("a saved collection holds more than its entries");
     } catch (const havenlist::IoError& e) {
         fail(e.what());
     }

@@ -1,5 +1,7 @@
 #include "support/Privileges.h"
 
+#include "support/SystemSteps.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -83,9 +85,11 @@ void rerunAsRoot()
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    EXPECT_EQ(runAsRoot({program, filter}), 0)
+    const CommandResult run = runCommand(asRoot({program, filter}));
+    EXPECT_EQ(run.status, 0)
         << "this kernel allows no user namespaces, and the test failed when run as root "
-           "through sudo (its output is above)";
+           "through sudo:\n"
+        << run.output;
 }
 
 } // namespace
@@ -122,29 +126,6 @@ void inPrivateMounts(const std::function<void()>& body)
         ADD_FAILURE() << "the checks in the private mount namespace failed (status " << status
                       << ", their failures are above)";
     }
-}
-
-int runAsRoot(const std::vector<std::string>& command)
-{
-    std::vector<std::string> line;
-    if (::geteuid() != 0)
-        line = {"sudo", "-n", "--"};
-    line.insert(line.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& word : line)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        ::execvp(argv[0], argv.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
-        ::_exit(127);
-    }
-    return statusOf(child);
 }
 
 } // namespace havenlist::test

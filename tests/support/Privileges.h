@@ -17,9 +17,4 @@ namespace havenlist::test {
 // as root through sudo. Keep the test's checks inside `body`: its failures are the test's.
 void inPrivateMounts(const std::function<void()>& body);
 
-// Runs a command (looked up on PATH) as root and returns its exit status, -1 when it did not
-// end normally: directly when the test runs as root, otherwise through `sudo -n`, which must not
-// ask for a password (scripts/ctest-all.sh asks once before the tests start).
-int runAsRoot(const std::vector<std::string>& command);
-
 } // namespace havenlist::test

@@ -14,9 +14,11 @@
 
 namespace havenlist::test {
 
-WorkDir::WorkDir()
+WorkDir::WorkDir() : WorkDir(std::filesystem::temp_directory_path().string()) {}
+
+WorkDir::WorkDir(const std::string& base)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hvl-test-XXXXXX").string();
+    std::string pattern = base + "/hvl-test-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;

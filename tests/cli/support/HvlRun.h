@@ -19,13 +19,16 @@ HvlResult runHvl(const std::vector<std::string>& args, const std::string& output
 // `prlimit --nofile=N:N` or a shell's `ulimit -n N` leave it.
 HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFiles);
 
-// A fresh folder for one test's files, removed at the end.
+// A fresh folder for one test's files (under the system's temporary folder, or under `base`),
+// removed at the end.
 class WorkDir {
 public:
     WorkDir();
+    explicit WorkDir(const std::string& base);
     ~WorkDir();
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;
+    const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:

@@ -9,9 +9,11 @@
 
 namespace havenlist::test {
 
-TempDir::TempDir()
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& base)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "havenlist-test-XXXXXX").string();
+    std::string pattern = base + "/havenlist-test-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
