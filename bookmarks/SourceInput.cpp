@@ -1,0 +1,53 @@
+#include "bookmarks/SourceInput.h"
+
+#include "bookmarks/TextEncoding.h"
+
+#include <algorithm>
+
+namespace havenlist::bookmarks {
+
+std::string SourceInput::readAll() const
+{
+    std::string bytes;
+    bytes.reserve(std::max(size, head.size()));
+    bytes.assign(head);
+    if (!more)
+        return bytes;
+    constexpr std::size_t kBlock = 1 << 20;
+    while (true) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        const std::size_t n = (*more)(bytes.data() + at, kBlock);
+        bytes.resize(at + n);
+        if (n == 0)
+            return bytes;
+    }
+}
+
+JsonBlockStream::JsonBlockStream(const SourceInput& input) : more_(input.more)
+{
+    block_.assign(input.head);
+    end_ = block_.size();
+    if (end_ == 0)
+        refill();
+}
+
+void JsonBlockStream::refill()
+{
+    if (!more_)
+        return;
+    before_ += end_;
+    block_.resize(64 * 1024);
+    end_ = (*more_)(block_.data(), block_.size());
+    at_ = 0;
+}
+
+std::string_view utf8Cell(std::string_view text, std::string& room)
+{
+    if (isUtf8(text))
+        return text;
+    room = utf8FromAnyBytes(text);
+    return room;
+}
+
+} // namespace havenlist::bookmarks
