@@ -4,6 +4,7 @@
 #include "bookmarks/ChromiumJsonReader.h"
 #include "bookmarks/FirefoxJsonReader.h"
 #include "bookmarks/FirefoxPlacesReader.h"
+#include "bookmarks/JsonEvents.h"
 #include "bookmarks/LinkCsvReader.h"
 #include "bookmarks/LinkListJsonReader.h"
 #include "bookmarks/NetscapeHtmlReader.h"
@@ -13,9 +14,6 @@
 #include "bookmarks/TextEncoding.h"
 #include "bookmarks/XbelReader.h"
 #include "collection/FileHandle.h"
-
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -131,9 +129,7 @@ private:
 SourceFormat jsonObjectKind(std::string_view text)
 {
     ObjectKindEvents events;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(text.data(), text.size());
-    reader.Parse<rapidjson::kParseIterativeFlag>(bytes, events);
+    parseJsonHead(text, events);
     return events.kind;
 }
 
@@ -243,15 +239,7 @@ BookmarkList readBookmarkSource(const std::string& path)
                                  ? static_cast<std::size_t>(st.st_size)
                                  : 0;
     // The head tells the format; an unknown file is refused before another byte is read.
-    std::string head(kRecognitionBytes, '\0');
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const std::size_t n = file.readSome(head.data() + got, head.size() - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    head.resize(got);
+    const std::string head = readUpTo(file, kRecognitionBytes);
     const SourceFormat format = recogniseSource(head);
     if (format == SourceFormat::Unknown)
         throw NotBookmarkFile();
@@ -263,7 +251,8 @@ BookmarkList readBookmarkSource(const std::string& path)
     const ReadMore more = [&file](char* into, std::size_t room) {
         return file.readSome(into, room);
     };
-    return readFormat(format, SourceInput{head, got == kRecognitionBytes ? &more : nullptr, size});
+    return readFormat(format,
+                      SourceInput{head, head.size() == kRecognitionBytes ? &more : nullptr, size});
 }
 
 } // namespace havenlist::bookmarks

@@ -2,10 +2,9 @@
 
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/FirefoxFolders.h"
+#include "bookmarks/JsonEvents.h"
 
 #include <lz4.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
 
 #include <climits>
 #include <memory>
@@ -169,15 +168,11 @@ BookmarkList readFirefoxJson(const SourceInput& input)
     // A backup's nodes are about a third addresses and titles.
     list.reserveText(input.size / 3);
     BackupEvents events(list);
-    rapidjson::Reader reader;
-    JsonBlockStream stream(input);
-    const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseIterativeFlag>(stream, events);
+    const rapidjson::ParseResult result = parseJson(input, events);
     if (result.IsError()) {
         if (!events.sawTop())
             throw NotBookmarkFile();
-        throw DamagedBookmarkFile("byte " + std::to_string(result.Offset()) + ": " +
-                                  rapidjson::GetParseError_En(result.Code()));
+        throw jsonDamage(result);
     }
     if (!events.sawTop())
         throw NotBookmarkFile();

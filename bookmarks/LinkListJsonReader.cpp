@@ -2,10 +2,7 @@
 
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/FoldersByName.h"
-
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
+#include "bookmarks/JsonEvents.h"
 
 #include <array>
 #include <string>
@@ -131,24 +128,18 @@ BookmarkList readLinkListJson(const SourceInput& input)
     BookmarkList list;
     list.reserveText(input.size / 2);
     LinkListEvents events(list);
-    rapidjson::Reader reader;
-    JsonBlockStream stream(input);
-    const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseIterativeFlag>(stream, events);
+    const rapidjson::ParseResult result = parseJson(input, events);
     if (!events.sawArray())
         throw NotBookmarkFile();
     if (result.IsError())
-        throw DamagedBookmarkFile("byte " + std::to_string(result.Offset()) + ": " +
-                                  rapidjson::GetParseError_En(result.Code()));
+        throw jsonDamage(result);
     return list;
 }
 
 bool looksLikeLinkListJson(std::string_view head)
 {
     FirstItemEvents events;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(head.data(), head.size());
-    reader.Parse<rapidjson::kParseIterativeFlag>(bytes, events);
+    parseJsonHead(head, events);
     return events.found;
 }
 

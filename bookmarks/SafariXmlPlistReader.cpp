@@ -1,5 +1,6 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SafariPlistReader.h"
+#include "bookmarks/XmlReading.h"
 
 #include <libxml/xmlreader.h>
 
@@ -10,26 +11,6 @@
 
 namespace havenlist::bookmarks {
 namespace {
-
-struct FreeReader {
-    void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
-};
-
-std::string_view view(const xmlChar* s)
-{
-    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
-}
-
-void firstError(void* arg, xmlErrorPtr error)
-{
-    auto* first = static_cast<std::string*>(arg);
-    if (!first->empty() || !error || error->level < XML_ERR_ERROR)
-        return;
-    std::string message = error->message ? error->message : "error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
-    *first = "line " + std::to_string(error->line) + ": " + message;
-}
 
 // What an open element is: a dictionary that is a bookmark node (the top list included), the
 // URIDictionary inside a node, a node's Children, a <key> or <string> whose text is wanted, or
@@ -78,7 +59,7 @@ public:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
         case XML_READER_TYPE_WHITESPACE:
             if (!stack_.empty() && stack_.back().role == Role::Text)
-                stack_.back().text.append(view(xmlTextReaderConstValue(reader_)));
+                stack_.back().text.append(xmlView(xmlTextReaderConstValue(reader_)));
             break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
             throw DamagedBookmarkFile(
@@ -94,7 +75,7 @@ public:
 private:
     void element()
     {
-        const std::string_view name = view(xmlTextReaderConstLocalName(reader_));
+        const std::string_view name = xmlView(xmlTextReaderConstLocalName(reader_));
         if (!rootSeen_) {
             rootSeen_ = true;
             if (name != "plist")
@@ -219,13 +200,13 @@ BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bound
     // No NOENT, DTDLOAD or DTDATTR: nothing outside the file is read. Without HUGE, libxml2 keeps
     // its own limits on depth and text length.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
-    std::unique_ptr<xmlTextReader, FreeReader> reader(xmlReaderForMemory(
-        bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                        nullptr, options));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;
     PlistStream stream(reader.get(), list, bounds);
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), firstError, &stream.error);
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstXmlError, &stream.error);
     while (stream.step()) {
     }
     if (!stream.error.empty())

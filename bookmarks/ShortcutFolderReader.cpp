@@ -183,19 +183,11 @@ private:
             throw IoError::fromErrno(errno);
         if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
             return false;
-        bytes.resize(bounds_.maxShortcutBytes + 1);
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const std::size_t n = file.readSome(bytes.data() + got, bytes.size() - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
-        if (got > bounds_.maxShortcutBytes)
+        bytes = readUpTo(file, bounds_.maxShortcutBytes + 1);
+        if (bytes.size() > bounds_.maxShortcutBytes)
             throw DamagedBookmarkFile(path + " is larger than " +
                                       std::to_string(bounds_.maxShortcutBytes) +
                                       " bytes, which no Internet Shortcut is");
-        bytes.resize(got);
         return true;
     }
 

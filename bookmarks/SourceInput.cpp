@@ -42,6 +42,20 @@ void JsonBlockStream::refill()
     at_ = 0;
 }
 
+std::string readUpTo(FileHandle& file, std::size_t most)
+{
+    std::string bytes(most, '\0');
+    std::size_t got = 0;
+    while (got < most) {
+        const std::size_t n = file.readSome(bytes.data() + got, most - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 std::string_view utf8Cell(std::string_view text, std::string& room)
 {
     if (isUtf8(text))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/FileHandle.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -55,6 +57,9 @@ private:
     std::string block_;
     std::size_t at_ = 0, end_ = 0, before_ = 0;
 };
+
+// Reads from `file` until `most` bytes or its end, whichever comes first.
+std::string readUpTo(FileHandle& file, std::size_t most);
 
 // A text as a collection cell takes it: the bytes themselves when they are UTF-8, otherwise
 // read by the rule of TextEncoding.h into `room`.

@@ -2,6 +2,7 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/FirefoxJsonReader.h"
+#include "support/DamageOf.h"
 #include "support/GeneratedLinks.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using havenlist::bookmarks::readFirefoxJsonLz4;
 using havenlist::bookmarks::recogniseSource;
 using havenlist::bookmarks::SourceFormat;
 using havenlist::bookmarks::SourceInput;
+using havenlist::test::damageOf;
 using havenlist::test::expectedInFolders;
 using havenlist::test::fixture;
 using havenlist::test::generatedLinks;
@@ -96,13 +98,8 @@ class Lz4Refusal : public testing::TestWithParam<Lz4Case> {};
 // under a kilobyte, or 4 GB, is refused at once; a block that unpacks to another size is too.
 TEST_P(Lz4Refusal, RefusesAHeaderTheBlockCannotKeep)
 {
-    const Lz4Case& c = GetParam();
-    try {
-        readFirefoxJsonLz4(c.bytes);
-        FAIL() << "read";
-    } catch (const DamagedBookmarkFile& e) {
-        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
-    }
+    const std::string what = damageOf([&] { readFirefoxJsonLz4(GetParam().bytes); });
+    EXPECT_NE(what.find(GetParam().error), std::string::npos) << what;
 }
 
 const std::string kSmall = firefoxJsonLz4(R"({"type":"text/x-moz-place-container","children":[]})");

@@ -2,6 +2,7 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/SafariPlistReader.h"
+#include "support/DamageOf.h"
 #include "support/GeneratedLinks.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using havenlist::bookmarks::readBookmarkBytes;
 using havenlist::bookmarks::readSafariPlist;
 using havenlist::bookmarks::recogniseSource;
 using havenlist::bookmarks::SourceFormat;
+using havenlist::test::damageOf;
 using havenlist::test::expectedInFolders;
 using havenlist::test::fixture;
 using havenlist::test::generatedLinks;
@@ -122,13 +124,8 @@ class PlistBound : public testing::TestWithParam<BoundCase> {};
 // Nothing libplist or the XML reader would recurse on or unfold without end gets to them.
 TEST_P(PlistBound, IsRefusedWithoutCrashing)
 {
-    const BoundCase& c = GetParam();
-    try {
-        readSafariPlist(c.bytes);
-        FAIL() << "read";
-    } catch (const DamagedBookmarkFile& e) {
-        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
-    }
+    const std::string what = damageOf([&] { readSafariPlist(GetParam().bytes); });
+    EXPECT_NE(what.find(GetParam().error), std::string::npos) << what;
 }
 
 // Thirty levels, each referring twice to the next: a billion arrays once unfolded.

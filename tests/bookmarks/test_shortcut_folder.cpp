@@ -3,6 +3,7 @@
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/ShortcutFolderReader.h"
 #include "collection/support/TempDir.h"
+#include "support/DamageOf.h"
 #include "support/GeneratedLinks.h"
 #include "support/MemoryFolder.h"
 
@@ -22,6 +23,7 @@ using havenlist::bookmarks::FolderBounds;
 using havenlist::bookmarks::readBookmarkSource;
 using havenlist::bookmarks::readShortcutFolder;
 using havenlist::bookmarks::shortcutAddress;
+using havenlist::test::damageOf;
 using havenlist::test::expectedInFolders;
 using havenlist::test::generatedLinks;
 using havenlist::test::Links;
@@ -161,12 +163,8 @@ TEST_P(FolderBound, RefusesAFolderPastIt)
         writeBytes(root + "/" + std::to_string(i) + ".url",
                    shortcut("https://a.example/" + std::to_string(i)));
     writeBytes(deep + "/Big.url", shortcut("https://big.example/?" + std::string(2000, 'x')));
-    try {
-        readShortcutFolder(root, GetParam().bounds);
-        FAIL() << "read";
-    } catch (const DamagedBookmarkFile& e) {
-        EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
-    }
+    const std::string what = damageOf([&] { readShortcutFolder(root, GetParam().bounds); });
+    EXPECT_NE(what.find(GetParam().error), std::string::npos) << what;
     EXPECT_EQ(readShortcutFolder(root).size(), 21u);
 }
 
