@@ -16,6 +16,7 @@
 #include "collection/FileHandle.h"
 
 #include <algorithm>
+#include <climits>
 #include <sys/stat.h>
 
 namespace havenlist::bookmarks {
@@ -170,9 +171,9 @@ BookmarkList readFormat(SourceFormat format, SourceInput input)
     case SourceFormat::Xbel:
         return readXbel(input.readAll());
     case SourceFormat::SafariPlist:
-        return readSafariPlist(input.readAll());
+        return readSafariPlist(input.readAll(INT_MAX));
     case SourceFormat::FirefoxJsonLz4:
-        return readFirefoxJsonLz4(input.readAll());
+        return readFirefoxJsonLz4(input.readAll(kLargestCompressedBackup));
     case SourceFormat::ChromiumJson:
         return input.more ? readChromiumJson(input.head, *input.more, input.size)
                           : readChromiumJson(input.head);

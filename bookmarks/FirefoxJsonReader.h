@@ -25,6 +25,9 @@ BookmarkList readFirefoxJson(const SourceInput& input);
 // can unpack to (LZ4 never packs more than 255 bytes into one) and to `maxSize`, before any
 // room is made; a block that does not unpack to exactly the declared size is refused.
 constexpr std::size_t kMaxUnpackedBackup = std::size_t{512} << 20;
+// The largest file such a backup can be: the header and a block of incompressible JSON.
+constexpr std::size_t kLargestCompressedBackup =
+    12 + kMaxUnpackedBackup + kMaxUnpackedBackup / 255 + 16;
 BookmarkList readFirefoxJsonLz4(std::string_view bytes, std::size_t maxSize = kMaxUnpackedBackup);
 
 } // namespace havenlist::bookmarks

@@ -1,13 +1,20 @@
 #include "bookmarks/SourceInput.h"
 
+#include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/TextEncoding.h"
 
 #include <algorithm>
 
 namespace havenlist::bookmarks {
 
-std::string SourceInput::readAll() const
+std::string SourceInput::readAll(std::size_t most) const
 {
+    auto tooLarge = [most] {
+        return DamagedBookmarkFile("the file is larger than the " + std::to_string(most) +
+                                   " bytes its reader takes");
+    };
+    if (size > most || head.size() > most)
+        throw tooLarge();
     std::string bytes;
     bytes.reserve(std::max(size, head.size()));
     bytes.assign(head);
@@ -21,6 +28,8 @@ std::string SourceInput::readAll() const
         bytes.resize(at + n);
         if (n == 0)
             return bytes;
+        if (bytes.size() > most)
+            throw tooLarge();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "collection/FileHandle.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ struct SourceInput {
     const ReadMore* more = nullptr; // null: the head is all there is
     std::size_t size = 0;
 
-    // The whole source in memory, for the readers that need all of it at once.
-    std::string readAll() const;
+    // The whole source in memory, for the readers that need all of it at once. A source larger
+    // than `most` bytes is refused (DamagedBookmarkFile) as soon as that shows, before it is read.
+    std::string readAll(std::size_t most = SIZE_MAX) const;
 };
 
 // RapidJSON's input stream over a SourceInput, block by block.

@@ -147,4 +147,24 @@ INSTANTIATE_TEST_SUITE_P(Starts, LargeUnknownFile,
                              return std::string(info.param.name);
                          });
 
+// The readers that need a whole file in memory refuse one larger than they take by its size,
+// before reading it: a sparse 3 GB property list, a 1 GB compressed backup.
+TEST(Recognition, RefusesAFileTooLargeForItsReaderBeforeReadingIt)
+{
+    TempDir dir;
+    for (const auto& [start, size] :
+         {std::pair<std::string, long long>{"<?xml version=\"1.0\"?>\n<plist>", 3LL << 30},
+          {std::string("mozLz40\0\xff\xff\xff\x1f", 12), 1LL << 30}}) {
+        const std::string path = dir.file("large");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << start;
+        }
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+        const long long before = bytesRead();
+        EXPECT_THROW(readBookmarkSource(path), havenlist::bookmarks::DamagedBookmarkFile) << start;
+        EXPECT_LE(bytesRead() - before, static_cast<long long>(kRecognitionBytes) + 4096) << start;
+    }
+}
+
 } // namespace
