@@ -2,7 +2,13 @@
 //   generate_bookmarks N PREFIX [SEED]
 // PREFIX.html: a browser's HTML export (Firefox's shape) with the links in folders of 1,000;
 // PREFIX.json: a Chromium "Bookmarks" file, the same folders under the bookmarks bar;
-// PREFIX.hvl:  a collection of the same links (address, title), which `hvl check` reads.
+// PREFIX.hvl:  a collection of the same links (address, title), which `hvl check` reads;
+// and the same links as the other sources (bench/BookmarkSources.h): PREFIX.firefox.json,
+// PREFIX.firefox.jsonlz4, PREFIX.safari.plist (binary), PREFIX.safari.xml, PREFIX.raindrop.csv,
+// PREFIX.pinboard.json, PREFIX.nodoctype.html (the HTML without its document type).
+//   generate_bookmarks N PREFIX SEED FAVORITES
+// writes only a Favorites folder of .url files at FAVORITES, in folders of 1,000.
+#include "bench/BookmarkSources.h"
 #include "bench/CollectionGenerator.h"
 #include "bookmarks/NetscapeHtmlWriter.h"
 #include "bookmarks/TextEncoding.h"
@@ -48,8 +54,8 @@ bool write(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4) {
-        std::cerr << "usage: generate_bookmarks N PREFIX [SEED]\n";
+    if (argc < 3 || argc > 5) {
+        std::cerr << "usage: generate_bookmarks N PREFIX [SEED [FAVORITES]]\n";
         return 2;
     }
     const long count = std::strtol(argv[1], nullptr, 10);
@@ -58,7 +64,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string prefix = argv[2];
-    havenlist::CollectionGenerator generator(argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1);
+    havenlist::CollectionGenerator generator(argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 1);
     havenlist::CellTable links;
     for (long i = 0; i < count; ++i) {
         // A title as a page gives it: whole UTF-8 letters.
@@ -67,6 +73,9 @@ int main(int argc, char** argv)
             title.pop_back();
         links.appendRow(generator.webAddress(), title);
     }
+
+    if (argc == 5)
+        return havenlist::writeFavoritesFolder(argv[4], links, kPerFolder) ? 0 : 1;
 
     std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
                        "<!-- This is an automatically generated file.\n"
@@ -106,5 +115,15 @@ int main(int argc, char** argv)
             "   },\n   \"version\": 1\n}\n";
     const bool ok = write(prefix + ".html", html) && write(prefix + ".json", json)
         && write(prefix + ".hvl", havenlist::collectionFileBytes(links));
-    return ok ? 0 : 1;
+    if (!ok)
+        return 1;
+    const std::string firefox = havenlist::firefoxBackupJson(links, kPerFolder);
+    const bool others = write(prefix + ".firefox.json", firefox)
+        && write(prefix + ".firefox.jsonlz4", havenlist::firefoxJsonLz4(firefox))
+        && write(prefix + ".safari.plist", havenlist::safariPlistBinary(links, kPerFolder))
+        && write(prefix + ".safari.xml", havenlist::safariPlistXml(links, kPerFolder))
+        && write(prefix + ".raindrop.csv", havenlist::raindropCsv(links, kPerFolder))
+        && write(prefix + ".pinboard.json", havenlist::pinboardJson(links))
+        && write(prefix + ".nodoctype.html", html.substr(html.find('\n') + 1));
+    return others ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "bookmarks/ChromiumJsonReader.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/SourceInput.h"
 #include "bookmarks/TextEncoding.h"
 
 #include <rapidjson/error/en.h>
@@ -158,53 +159,6 @@ private:
     bool sawRoots_ = false;
 };
 
-// RapidJSON's input stream over text that comes in blocks.
-class BlockStream {
-public:
-    using Ch = char;
-
-    BlockStream(std::string_view head, const ReadMore* more) : more_(more)
-    {
-        block_.assign(head);
-        end_ = block_.size();
-        if (end_ == 0)
-            refill();
-    }
-
-    Ch Peek() const { return at_ < end_ ? block_[at_] : '\0'; }
-    Ch Take()
-    {
-        if (at_ >= end_)
-            return '\0';
-        const Ch c = block_[at_++];
-        if (at_ == end_)
-            refill();
-        return c;
-    }
-    std::size_t Tell() const { return before_ + at_; }
-
-    // Only for writing streams; never called on this one.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    std::size_t PutEnd(Ch*) { return 0; }
-
-private:
-    void refill()
-    {
-        if (!more_)
-            return;
-        before_ += end_;
-        block_.resize(64 * 1024);
-        end_ = (*more_)(block_.data(), block_.size());
-        at_ = 0;
-    }
-
-    const ReadMore* more_;
-    std::string block_;
-    std::size_t at_ = 0, end_ = 0, before_ = 0;
-};
-
 BookmarkList read(std::string_view head, const ReadMore* more, std::size_t sizeHint)
 {
     BookmarkList list;
@@ -212,7 +166,7 @@ BookmarkList read(std::string_view head, const ReadMore* more, std::size_t sizeH
     list.reserveText(sizeHint / 3);
     BookmarkEvents events(list);
     rapidjson::Reader reader;
-    BlockStream input(head, more);
+    JsonBlockStream input(SourceInput{head, more, sizeHint});
     // Anything but white space after the document is an error too.
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(input, events);
     if (result.IsError())

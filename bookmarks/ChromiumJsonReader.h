@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bookmarks/Bookmark.h"
+#include "bookmarks/SourceInput.h"
 
-#include <functional>
 #include <string_view>
 
 namespace havenlist::bookmarks {
@@ -21,7 +21,6 @@ BookmarkList readChromiumJson(std::string_view bytes);
 
 // The same for a file read as it goes: `head` first, then what `more` gives (0 at the end), so
 // that a file of hundreds of megabytes is never held whole. `size` is the file's size if known.
-using ReadMore = std::function<std::size_t(char* into, std::size_t room)>;
 BookmarkList readChromiumJson(std::string_view head, const ReadMore& more, std::size_t size);
 
 } // namespace havenlist::bookmarks

@@ -1,6 +1,7 @@
 #include "bookmarks/FirefoxPlacesReader.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/FirefoxFolders.h"
 #include "collection/Errors.h"
 
 #include <sqlite3.h>
@@ -121,20 +122,6 @@ std::string text(sqlite3_stmt* s, int col)
              : std::string();
 }
 
-// The names Firefox shows for its built-in folders, which the file holds under short names.
-std::string rootName(const std::string& guid, const std::string& title)
-{
-    if (guid == "menu________")
-        return "Bookmarks Menu";
-    if (guid == "toolbar_____")
-        return "Bookmarks Toolbar";
-    if (guid == "unfiled_____")
-        return "Other Bookmarks";
-    if (guid == "mobile______")
-        return "Mobile Bookmarks";
-    return title;
-}
-
 BookmarkList readItems(sqlite3* db)
 {
     sqlite3_stmt* raw = nullptr;
@@ -181,7 +168,7 @@ BookmarkList readItems(sqlite3* db)
         }
     };
     for (Item& item : items)
-        if (item.guid == "tags________") {
+        if (isFirefoxTagsFolder(item.guid)) {
             item.visited = true;
             markTags(item.id);
         }
@@ -216,7 +203,7 @@ BookmarkList readItems(sqlite3* db)
             if (item.type == 1) {
                 collector.addIn(level.folder, item.address, item.title);
             } else {
-                const std::size_t f = collector.folderIn(level.folder, rootName(item.guid, item.title));
+                const std::size_t f = collector.folderIn(level.folder, firefoxFolderName(item.guid, item.title));
                 stack.push_back({childrenOf(item.id), 0, f});
             }
         }

@@ -1,6 +1,7 @@
 #include "bookmarks/XbelReader.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/XmlReading.h"
 
 #include <libxml/xmlreader.h>
 
@@ -12,10 +13,6 @@
 namespace havenlist::bookmarks {
 namespace {
 
-struct FreeReader {
-    void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
-};
-
 // What an open element is to the reader.
 enum class Kind { Other, Folder, Bookmark, Title };
 
@@ -26,22 +23,6 @@ struct Open {
     std::string title;
     std::string address;
 };
-
-std::string_view view(const xmlChar* s)
-{
-    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
-}
-
-void recordError(void* arg, xmlErrorPtr error)
-{
-    auto* first = static_cast<std::string*>(arg);
-    if (!first->empty() || !error || error->level < XML_ERR_ERROR)
-        return;
-    std::string message = error->message ? error->message : "error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
-    *first = "line " + std::to_string(error->line) + ": " + message;
-}
 
 class XbelStream {
 public:
@@ -61,9 +42,9 @@ public:
         case XML_READER_TYPE_TEXT:
         case XML_READER_TYPE_CDATA:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-        case XML_READER_TYPE_WHITESPACE: text(view(xmlTextReaderConstValue(reader_))); break;
+        case XML_READER_TYPE_WHITESPACE: text(xmlView(xmlTextReaderConstValue(reader_))); break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
-            text("&" + std::string(view(xmlTextReaderConstName(reader_))) + ";");
+            text("&" + std::string(xmlView(xmlTextReaderConstName(reader_))) + ";");
             break;
         default: break;
         }
@@ -75,7 +56,7 @@ public:
 private:
     void element()
     {
-        const std::string_view name = view(xmlTextReaderConstLocalName(reader_));
+        const std::string_view name = xmlView(xmlTextReaderConstLocalName(reader_));
         if (!rootSeen_) {
             rootSeen_ = true;
             if (name != "xbel")
@@ -88,7 +69,7 @@ private:
         } else if (name == "bookmark") {
             open.kind = Kind::Bookmark;
             xmlChar* href = xmlTextReaderGetAttribute(reader_, BAD_CAST "href");
-            open.address = std::string(view(href));
+            open.address = std::string(xmlView(href));
             xmlFree(href);
         } else if (name == "title") {
             open.kind = Kind::Title;
@@ -148,14 +129,14 @@ BookmarkList readXbel(std::string_view bytes)
     // No NOENT (entities stay references), no DTDLOAD or DTDATTR (nothing outside is read),
     // NONET; HUGE lifts the limits on depth and text length that would stop a real file.
     const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOCDATA;
-    std::unique_ptr<xmlTextReader, FreeReader> reader(
+    XmlReader reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;
     BookmarkCollector collector(list);
     XbelStream stream(reader.get(), collector);
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), recordError, &stream.error_);
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstXmlError, &stream.error_);
     while (stream.step()) {
     }
     if (!stream.error_.empty())

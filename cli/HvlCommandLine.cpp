@@ -126,7 +126,9 @@ int runHvl(int argc, char** argv)
         "Bring the links of bookmark files into a collection: address as the web address, title as the remark.");
     import->add_option("SOURCE", importRequest.sources,
                        "Bookmark files, recognised by content: Netscape HTML (every browser's export), a Chromium "
-                       "Bookmarks file (JSON), a Firefox places.sqlite, XBEL")
+                       "Bookmarks file (JSON), a Firefox places.sqlite or backup (.json, .jsonlz4), Safari's "
+                       "Bookmarks.plist, XBEL, CSV and JSON exports of bookmark services (Pocket, Instapaper, "
+                       "Raindrop, Pinboard, ...), or a folder of Internet Shortcuts (.url)")
         ->required();
     auto* importOutput = import->add_option("-o,--output", importRequest.output, "New collection file to write");
     auto* importInto = import->add_option("--into", importRequest.into,

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libxml2-dev libsqlite3-dev rapidjson-dev
+  liblz4-dev libplist-dev libcsv-dev libinih-dev
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-utils libxcb1-dev
   openbox xclip
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf

@@ -1,11 +1,19 @@
-// Feeds arbitrary bytes to the Netscape HTML and the XBEL readers. Neither may crash, hang or
-// take a partial read for a whole one; what either reads must be UTF-8 without CR or SUB, and
-// must survive both writers: exported and read back, every link with an address comes back as
-// the export rules say, in order.
+// Feeds arbitrary bytes to every bookmark reader that reads bytes: Netscape HTML, XBEL, Firefox
+// backups (plain and compressed), Safari property lists (binary and XML), CSV and JSON link
+// exports, an Internet Shortcut's text, and the recognition in front of them. None may crash,
+// hang or take a partial read for a whole one; what each reads must be UTF-8 without CR or SUB,
+// and must survive both writers: exported and read back, every link with an address comes back
+// as the export rules say, in order.
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/BookmarkExport.h"
+#include "bookmarks/BookmarkSource.h"
+#include "bookmarks/FirefoxJsonReader.h"
+#include "bookmarks/LinkCsvReader.h"
+#include "bookmarks/LinkListJsonReader.h"
 #include "bookmarks/NetscapeHtmlReader.h"
 #include "bookmarks/NetscapeHtmlWriter.h"
+#include "bookmarks/SafariPlistReader.h"
+#include "bookmarks/ShortcutFolderReader.h"
 #include "bookmarks/TextEncoding.h"
 #include "bookmarks/XbelReader.h"
 #include "bookmarks/XbelWriter.h"
@@ -80,19 +88,31 @@ void check(const BookmarkList& list)
     roundTrip(list, writeXbel, readXbel, "XBEL");
 }
 
+// Reads with one reader; a refusal is an answer, anything read must hold up.
+template <typename Read>
+void tryReader(Read read)
+{
+    try {
+        check(read());
+    } catch (const DamagedBookmarkFile&) {
+    } catch (const NotBookmarkFile&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    try {
-        check(readNetscapeHtml(bytes));
-    } catch (const DamagedBookmarkFile&) {
-    }
-    try {
-        check(readXbel(bytes));
-    } catch (const DamagedBookmarkFile&) {
-    } catch (const NotBookmarkFile&) {
-    }
+    const SourceInput input{bytes, nullptr, bytes.size()};
+    tryReader([&] { return readNetscapeHtml(bytes); });
+    tryReader([&] { return readXbel(bytes); });
+    tryReader([&] { return readFirefoxJson(input); });
+    tryReader([&] { return readFirefoxJsonLz4(bytes); });
+    tryReader([&] { return readSafariPlist(bytes); });
+    tryReader([&] { return readLinkCsv(input); });
+    tryReader([&] { return readLinkListJson(input); });
+    tryReader([&] { return readBookmarkBytes(bytes); });
+    (void)shortcutAddress(bytes);
     return 0;
 }

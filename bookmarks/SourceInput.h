@@ -1,0 +1,70 @@
+#pragma once
+
+#include "collection/FileHandle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace havenlist::bookmarks {
+
+// More of a source that is read as it goes: fills up to `room` bytes at `into` and says how
+// many it gave, 0 at the end.
+using ReadMore = std::function<std::size_t(char* into, std::size_t room)>;
+
+// A source as its reader gets it: the head that told its format, then the rest on demand, so
+// that a file of hundreds of megabytes need never be held whole. `size` is the whole file's
+// size when known (0 otherwise), a hint for reserving room.
+struct SourceInput {
+    std::string_view head;
+    const ReadMore* more = nullptr; // null: the head is all there is
+    std::size_t size = 0;
+
+    // The whole source in memory, for the readers that need all of it at once. A source larger
+    // than `most` bytes is refused (DamagedBookmarkFile) as soon as that shows, before it is read.
+    std::string readAll(std::size_t most = SIZE_MAX) const;
+};
+
+// RapidJSON's input stream over a SourceInput, block by block.
+class JsonBlockStream {
+public:
+    using Ch = char;
+
+    explicit JsonBlockStream(const SourceInput& input);
+
+    Ch Peek() const { return at_ < end_ ? block_[at_] : '\0'; }
+    Ch Take()
+    {
+        if (at_ >= end_)
+            return '\0';
+        const Ch c = block_[at_++];
+        if (at_ == end_)
+            refill();
+        return c;
+    }
+    std::size_t Tell() const { return before_ + at_; }
+
+    // Only for writing streams; never called on this one.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    void refill();
+
+    const ReadMore* more_;
+    std::string block_;
+    std::size_t at_ = 0, end_ = 0, before_ = 0;
+};
+
+// Reads from `file` until `most` bytes or its end, whichever comes first.
+std::string readUpTo(FileHandle& file, std::size_t most);
+
+// A text as a collection cell takes it: the bytes themselves when they are UTF-8, otherwise
+// read by the rule of TextEncoding.h into `room`.
+std::string_view utf8Cell(std::string_view text, std::string& room);
+
+} // namespace havenlist::bookmarks

@@ -1,0 +1,197 @@
+#include "bench/BookmarkSources.h"
+#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/BookmarkSource.h"
+#include "bookmarks/SafariPlistReader.h"
+#include "support/DamageOf.h"
+#include "support/GeneratedLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using havenlist::safariPlistBinary;
+using havenlist::safariPlistXml;
+using havenlist::bookmarks::checkBinaryPlist;
+using havenlist::bookmarks::DamagedBookmarkFile;
+using havenlist::bookmarks::NotBookmarkFile;
+using havenlist::bookmarks::PlistBounds;
+using havenlist::bookmarks::readBookmarkBytes;
+using havenlist::bookmarks::readSafariPlist;
+using havenlist::bookmarks::recogniseSource;
+using havenlist::bookmarks::SourceFormat;
+using havenlist::test::damageOf;
+using havenlist::test::expectedInFolders;
+using havenlist::test::fixture;
+using havenlist::test::generatedLinks;
+using havenlist::test::Links;
+using havenlist::test::linksOf;
+
+namespace {
+
+// A binary property list of arrays only, each object given as the indexes it refers to.
+std::string arraysPlist(const std::vector<std::vector<std::uint32_t>>& objects)
+{
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    auto be32 = [&out](std::uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            out += static_cast<char>(v >> (8 * i));
+    };
+    for (const auto& refs : objects) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        if (refs.size() < 15) {
+            out += static_cast<char>(0xA0 | refs.size());
+        } else {
+            out += '\xAF';
+            out += '\x12';
+            be32(static_cast<std::uint32_t>(refs.size()));
+        }
+        for (const std::uint32_t r : refs)
+            be32(r);
+    }
+    const auto table = static_cast<std::uint32_t>(out.size());
+    for (const std::uint32_t o : offsets)
+        be32(o);
+    out.append(6, '\0');
+    out += '\x04';
+    out += '\x04';
+    out.append(4, '\0');
+    be32(static_cast<std::uint32_t>(objects.size()));
+    out.append(8, '\0');
+    out.append(4, '\0');
+    be32(table);
+    return out;
+}
+
+// Object i holds object i + 1, `depth` deep.
+std::string nestedPlist(int depth)
+{
+    std::vector<std::vector<std::uint32_t>> objects(static_cast<std::size_t>(depth));
+    for (int i = 0; i + 1 < depth; ++i)
+        objects[static_cast<std::size_t>(i)] = {static_cast<std::uint32_t>(i + 1)};
+    return arraysPlist(objects);
+}
+
+std::string nestedXmlPlist(int depth)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        xml += "<array>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</array>";
+    return xml + "</plist>\n";
+}
+
+const Links kSafariLinks = {
+    {"https://www.apple.com/", "Apple", "Favorites"},
+    {"https://example.org/search?q=fish&lang=en", "Fish & Chips <best> \u201crecipes\u201d",
+     "Favorites/Cooking"},
+    {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC", "\u6771\u4eac \u2014 Wikipedia",
+     "Bookmarks Menu"},
+    {"https://later.example.net/article/7", "Read me later", "Reading List"},
+};
+
+// Every leaf with its title, the Reading List included, History left out, folders named as
+// Safari shows them.
+TEST(SafariPlist, ReadsEveryLeafAndTheReadingListButNotHistory)
+{
+    const std::string xml = fixture("safari_bookmarks.plist");
+    EXPECT_EQ(recogniseSource(xml), SourceFormat::SafariPlist);
+    EXPECT_EQ(linksOf(readBookmarkBytes(xml)), kSafariLinks);
+}
+
+// The binary form, as Safari keeps the file, and the XML form of the same links, at real size.
+TEST(SafariPlist, ReadsAHundredThousandLinksInBothForms)
+{
+    const auto links = generatedLinks(100'000);
+    const Links expected = expectedInFolders(links, 1000, "Favorites");
+    const std::string binary = safariPlistBinary(links, 1000);
+    EXPECT_EQ(recogniseSource(binary), SourceFormat::SafariPlist);
+    EXPECT_EQ(linksOf(readBookmarkBytes(binary)), expected);
+    EXPECT_EQ(linksOf(readBookmarkBytes(safariPlistXml(links, 1000))), expected);
+}
+
+struct BoundCase {
+    const char* name;
+    std::string bytes;
+    std::string error;
+};
+
+class PlistBound : public testing::TestWithParam<BoundCase> {};
+
+// Nothing libplist or the XML reader would recurse on or unfold without end gets to them.
+TEST_P(PlistBound, IsRefusedWithoutCrashing)
+{
+    const std::string what = damageOf([&] { readSafariPlist(GetParam().bytes); });
+    EXPECT_NE(what.find(GetParam().error), std::string::npos) << what;
+}
+
+// Thirty levels, each referring twice to the next: a billion arrays once unfolded.
+std::string doublingPlist(int levels)
+{
+    std::vector<std::vector<std::uint32_t>> objects;
+    for (int i = 0; i < levels; ++i)
+        objects.push_back(i + 1 < levels
+                              ? std::vector<std::uint32_t>{static_cast<std::uint32_t>(i + 1),
+                                                           static_cast<std::uint32_t>(i + 1)}
+                              : std::vector<std::uint32_t>{});
+    return arraysPlist(objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, PlistBound,
+    testing::Values(
+        BoundCase{"BinaryMillionDeep", nestedPlist(1'000'000), "nested more than 200 deep"},
+        BoundCase{"XmlMillionDeep", nestedXmlPlist(1'000'000), "nested more than 200 deep"},
+        BoundCase{"BinaryDoublingThirtyLevels", doublingPlist(30), "unfold to more than"},
+        BoundCase{"BinaryContainsItself", arraysPlist({{1}, {0}}), "contains itself"},
+        BoundCase{"BinaryReferenceOutOfRange", arraysPlist({{7}}), "does not exist"},
+        BoundCase{
+            "BinaryCountPastTheEnd",
+            arraysPlist({std::vector<std::uint32_t>(15, 1), {}}).replace(10, 4, "\xFF\xFF\xFF\xFF"),
+            "more references than"},
+        BoundCase{"BinaryTrailerCut", nestedPlist(3).substr(0, 30), "too short"},
+        BoundCase{"XmlEntities",
+                  "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                  "\"&a;&a;&a;\">]>"
+                  "<plist version=\"1.0\"><dict><key "
+                  "a=\"&b;\">Title</key><string>&b;</string></dict></plist>",
+                  "declares entities"}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// Where the depth bound lies, set by the test: one level within it reads, one more is refused.
+TEST(SafariPlist, HoldsNestingToTheBoundInBothForms)
+{
+    const PlistBounds bounds{20, 0};
+    EXPECT_NO_THROW(checkBinaryPlist(nestedPlist(20), bounds));
+    EXPECT_THROW(checkBinaryPlist(nestedPlist(21), bounds), DamagedBookmarkFile);
+    // A shared array counts from every place that refers to it: 1 -> 2 -> ... -> 19 and, from
+    // the top, 0 -> 19 again; 19 holds 20 -> 21, which is too deep only below 18.
+    std::vector<std::vector<std::uint32_t>> objects(22);
+    objects[0] = {19, 1};
+    for (std::uint32_t i = 1; i < 21; ++i)
+        objects[i] = {i + 1};
+    EXPECT_THROW(checkBinaryPlist(arraysPlist(objects), bounds), DamagedBookmarkFile);
+    EXPECT_THROW(havenlist::bookmarks::readSafariXmlPlist(nestedXmlPlist(21), bounds),
+                 DamagedBookmarkFile);
+    EXPECT_THROW(havenlist::bookmarks::readSafariXmlPlist(nestedXmlPlist(20), bounds),
+                 NotBookmarkFile);
+}
+
+TEST(SafariPlist, RefusesOtherPropertyListsAndDamagedOnes)
+{
+    EXPECT_THROW(readSafariPlist(
+                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleName</key>"
+                     "<string>App</string></dict></plist>"),
+                 NotBookmarkFile);
+    EXPECT_THROW(readSafariPlist(arraysPlist({{}})), NotBookmarkFile);
+    std::string cut = fixture("safari_bookmarks.plist");
+    cut.resize(cut.size() / 2);
+    EXPECT_THROW(readSafariPlist(cut), DamagedBookmarkFile);
+    const std::string binary = safariPlistBinary(generatedLinks(100), 10);
+    EXPECT_THROW(readSafariPlist(binary.substr(0, binary.size() / 2)), DamagedBookmarkFile);
+}
+
+} // namespace
