@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 from accessibility_test import (GLib, R, S, Atspi, action_names, application_of, check, children,
-                                do_action, fresh, report, states, wait_for)
+                                do_action, find, fresh, menu_item, report, states, wait_for)
 
 ENTRIES = 300000
 
@@ -30,31 +30,9 @@ def write_collection(path, count):
         out.write("\r\n".join(lines) + "\r\n")
 
 
-def find_outside_tables(root, role, name=None):
-    """Like accessibility_test.find, without walking into the grid's 900,000 cells."""
-    stack = [root]
-    while stack:
-        node = stack.pop()
-        try:
-            if node.get_role() == role and (name is None or fresh(node).get_name() == name):
-                return node
-            if node.get_role() == R.TABLE:
-                continue
-            stack.extend(reversed(list(children(node))))
-        except GLib.Error:
-            continue
-    return None
-
-
-def menu_command(frame, menu, item):
-    bar = find_outside_tables(frame, R.MENU_BAR)
-    top = bar and find_outside_tables(bar, R.MENU_ITEM, menu)
-    return top and find_outside_tables(top, R.MENU_ITEM, item)
-
-
 def progress_dialog(app):
     for window in children(app):
-        if window.get_role() == R.DIALOG and find_outside_tables(window, R.PROGRESS_BAR):
+        if window.get_role() == R.DIALOG and find(window, R.PROGRESS_BAR):
             return window
     return None
 
@@ -98,15 +76,15 @@ def run_checks(process):
     if frame is None:
         print("FAILED: the collection did not open in the main window")
         return 1
-    status = find_outside_tables(frame, R.STATUS_BAR)
+    status = find(frame, R.STATUS_BAR)
     entries = "Webs: %d" % ENTRIES
     check(wait_for(lambda: fresh(status).get_name() == entries, 60), "the status bar reads " + entries)
 
-    buttons = [find_outside_tables(frame, R.PUSH_BUTTON, caption)
+    buttons = [find(frame, R.PUSH_BUTTON, caption)
                for caption in ("Delete Web", "Add Web")]
-    items = [menu_command(frame, "Edit", caption) for caption in ("Delete Web", "Add Web")]
-    items += [menu_command(frame, "File", caption) for caption in ("New", "Open", "Exit")]
-    sort_web = menu_command(frame, "Edit", "Web")
+    items = [menu_item(frame, "Edit", caption) for caption in ("Delete Web", "Add Web")]
+    items += [menu_item(frame, "File", caption) for caption in ("New", "Open", "Exit")]
+    sort_web = menu_item(frame, "Edit", "Web")
     check(all(buttons) and all(items) and sort_web is not None, "the commands are in the tree")
     if not (all(buttons) and all(items) and sort_web):
         return report()
@@ -129,7 +107,7 @@ def run_checks(process):
     check(progress_dialog(app) is not None, "the presses came while the sort was still running")
     check(fresh(status).get_name() == entries, "nothing was added or deleted during the sort")
 
-    cancel = find_outside_tables(dialog, R.PUSH_BUTTON, "Cancel")
+    cancel = find(dialog, R.PUSH_BUTTON, "Cancel")
     check(cancel is not None, "the progress dialog has Cancel")
     if cancel is None:
         return report()
