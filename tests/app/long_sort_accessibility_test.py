@@ -14,8 +14,11 @@ import subprocess
 import sys
 import tempfile
 
-from accessibility_test import (GLib, R, S, Atspi, action_names, application_of, check, children,
-                                do_action, find, fresh, menu_item, report, states, wait_for)
+# The shared walk is imported from the source tree, which a test run leaves as it found it.
+sys.dont_write_bytecode = True
+from accessibility_test import (  # noqa: E402
+    GLib, R, S, Atspi, action_names, application_of, check, children, do_action, find, fresh,
+    menu_item, report, states, wait_for)
 
 ENTRIES = 300000
 
