@@ -3,6 +3,7 @@
 #include "app/FileNames.h"
 #include "collection/CollectionReader.h"
 #include "collection/Errors.h"
+#include "widgets/CommandLock.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/MenuBarAccessKeys.h"
 #include "widgets/Panel.h"
@@ -76,12 +77,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Panel2->setParent(client);
     layout->addWidget(Panel2);
     setCentralWidget(client);
+    createCommandLock();
     // Files and links dragged from the desktop (Havenlist01Drops.cpp).
     setAcceptDrops(true);
 
     connect(WebGrid1, &havenlist::StringGrid::setEditText, this, &TForm1::WebGrid1SetEditText);
     // Logging off or shutting down asks the same question as closing the window.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        // The session is ending: a long sort stops as its Cancel would, leaving the collection
+        // as it was, and the question is asked of that.
+        commandLock_->stopWork();
         bool canClose = true;
         if (manager.allowsInteraction()) {
             FormCloseQuery(canClose);
@@ -138,7 +143,8 @@ void TForm1::createMenus()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     AddWeb1 = action(Edit1, "AddWeb1", QStringLiteral("&Add Web"), &TForm1::AddWeb1Click);
     AddWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    DeleteWeb1 = action(Edit1, "DeleteWeb1", QStringLiteral("&Delete Web"), &TForm1::DeleteWeb1Click);
+    DeleteWeb1 =
+        action(Edit1, "DeleteWeb1", QStringLiteral("&Delete Web"), &TForm1::DeleteWeb1Click);
     DeleteWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     CopyWeb1 = action(Edit1, "CopyWeb1", QStringLiteral("Copy Web"), &TForm1::CopyWeb1Click);
     CopyWeb1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -223,6 +229,22 @@ void TForm1::createBottomBar()
     connect(Panel1, &Panel::mouseUp, this, &TForm1::Panel1MouseUp);
     connect(Panel4, &Panel::mouseDown, this, &TForm1::Panel4MouseDown);
     connect(Panel4, &Panel::mouseUp, this, &TForm1::Panel4MouseUp);
+}
+
+void TForm1::createCommandLock()
+{
+    commandLock_ = new havenlist::CommandLock(this);
+    // Whatever writes the entries, the count, the file name or the saved state, and Exit, which
+    // would take the grid away from under the worker. Copy Web, Find, Print, Help and About only
+    // read the collection, which is safe while the worker reads it too: they stay available.
+    for (QAction* command :
+         {New1, Open1, Save1, SaveAs1, Exit1, AddWeb1, DeleteWeb1, Web1, Remark2})
+        commandLock_->add(command);
+    for (QWidget* control : std::initializer_list<QWidget*>{ToolButton1, ToolButton2, ToolButton3,
+                                                            ToolButton6, Panel3, Panel1})
+        commandLock_->add(control);
+    connect(commandLock_, &havenlist::CommandLock::heldChanged, WebGrid1,
+            &havenlist::StringGrid::setReadOnly);
 }
 
 void TForm1::FormCreate()

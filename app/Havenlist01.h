@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace havenlist {
 class CollectionReader;
+class CommandLock;
 struct DroppedLink;
 class ListingPrinter;
 class Panel;
@@ -114,6 +115,9 @@ private:
     void createMenus();
     void createToolBar();
     void createBottomBar();
+    // The commands that change the collection, made unavailable together while a long sort
+    // reads it.
+    void createCommandLock();
 
     // Runs a command; an error it raises ends it and is shown in the default error box.
     void guarded(const std::function<void()>& command);
@@ -138,6 +142,7 @@ private:
     void describeCount();
 
     std::unique_ptr<havenlist::ListingPrinter> printer_;
+    havenlist::CommandLock* commandLock_ = nullptr;
     // The version of CurFileName on disk as this window last opened or saved it.
     std::optional<havenlist::FileStamp> diskVersion_;
 };

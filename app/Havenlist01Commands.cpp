@@ -128,7 +128,7 @@ void TForm1::WebGrid1SetEditText(int, int, const QString&)
 
 bool TForm1::Sorting(int column)
 {
-    return havenlist::sortWithProgress(this, WebGrid1->grid(), column);
+    return havenlist::sortWithProgress(this, WebGrid1->grid(), column, *commandLock_);
 }
 
 void TForm1::Web1Click()
@@ -156,8 +156,8 @@ void TForm1::Search(int column)
     if (!text)
         return;
     if (text->isEmpty()) {
-        Dialogs::current().message(
-            this, QString::fromStdString(havenlist::forgottenTextMessage(column)));
+        Dialogs::current().message(this,
+                                   QString::fromStdString(havenlist::forgottenTextMessage(column)));
         return;
     }
     const QByteArray bytes = text->toUtf8();

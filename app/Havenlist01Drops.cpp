@@ -6,6 +6,7 @@
 #include "collection/CellText.h"
 #include "collection/Grid.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/CommandLock.h"
 #include "widgets/StringGrid.h"
 
 #include <QDragEnterEvent>
@@ -29,6 +30,11 @@ bool takesCopy(const QDropEvent* event)
 
 void TForm1::openFile(const QString& path)
 {
+    // Handed over before a long sort began, the file waits until the sort has ended.
+    if (commandLock_->isHeld()) {
+        commandLock_->whenFree([this, path] { openFile(path); });
+        return;
+    }
     guarded([&] {
         if (!saveChangesPrompt())
             return;
@@ -40,6 +46,10 @@ void TForm1::openFile(const QString& path)
 
 void TForm1::addLinks(const std::vector<DroppedLink>& links)
 {
+    if (commandLock_->isHeld()) {
+        commandLock_->whenFree([this, links] { addLinks(links); });
+        return;
+    }
     guarded([&] {
         if (links.empty())
             return;
@@ -81,7 +91,8 @@ void TForm1::addLinks(const std::vector<DroppedLink>& links)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!takesCopy(event) ||
+    // Nothing is taken while a long sort reads the collection.
+    if (commandLock_->isHeld() || !takesCopy(event) ||
         havenlist::dropContentsOf(*event->mimeData()).kind == DropContents::Kind::Nothing) {
         event->ignore();
         return;
@@ -93,7 +104,8 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
 void TForm1::dropEvent(QDropEvent* event)
 {
     DropContents contents = havenlist::dropContentsOf(*event->mimeData());
-    if (!takesCopy(event) || contents.kind == DropContents::Kind::Nothing) {
+    if (commandLock_->isHeld() || !takesCopy(event) ||
+        contents.kind == DropContents::Kind::Nothing) {
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "collection/CollectionWriter.h"
 #include "collection/PathParts.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/CommandLock.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
@@ -31,8 +32,8 @@ bool TForm1::saveChangesPrompt()
 {
     if (!Modified)
         return true;
-    switch (Dialogs::current().confirm(
-        this, QStringLiteral("Save Changes To ") + fileNamePartOf(CurFileName))) {
+    switch (Dialogs::current().confirm(this, QStringLiteral("Save Changes To ") +
+                                                 fileNamePartOf(CurFileName))) {
     case Confirmation::Yes:
         save();
         // Changes the user asked to keep are never dropped: a save that did not happen stops
@@ -125,8 +126,9 @@ bool TForm1::writeCurrentFile()
                                                       WebCount, {kLockWait, expected});
             return true;
         } catch (const havenlist::FileChanged& changed) {
-            const QString question = fileNamePartOf(CurFileName)
-                + QStringLiteral(" was changed by another program since it was opened. Replace it?");
+            const QString question =
+                fileNamePartOf(CurFileName) +
+                QStringLiteral(" was changed by another program since it was opened. Replace it?");
             if (Dialogs::current().confirm(this, question) != Confirmation::Yes)
                 return false;
             // Replaces the version the user agreed to; one changed again meanwhile is asked
@@ -175,6 +177,12 @@ void TForm1::FormCloseQuery(bool& CanClose)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A long sort still reads the collection: the window stays until it has ended or been
+    // cancelled.
+    if (commandLock_->isHeld()) {
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     if (canClose)

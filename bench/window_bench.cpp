@@ -30,8 +30,7 @@
 
 using namespace havenlist;
 
-namespace
-{
+namespace {
 
 constexpr int kSmallEntries = 1000;
 
@@ -277,8 +276,9 @@ void DeleteFirst(benchmark::State& state)
     loaded = Loaded::Other;
 }
 
-// Edit, Sort, Web on the whole collection, with its progress dialog letting events through as
-// the user would see it. CPU time: what the sort costs the machine.
+// Edit, Sort, Web on the whole collection, as the user would see it: the order worked out in the
+// sort's worker thread while the progress dialog follows it. CPU time of the whole process,
+// every thread: what the sort costs the machine.
 void SortInWindow(benchmark::State& state)
 {
     if (!use(state, Loaded::Big))
@@ -333,7 +333,7 @@ BENCHMARK(DeleteFirst)
     ->Iterations(20)
     ->UseRealTime();
 BENCHMARK(SortOrder100k)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SortInWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SortInWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {
@@ -374,7 +374,8 @@ int main(int argc, char** argv)
                   "Scroll a page, 1,000,000 (baseline: 1,000)", 0, 0.005),
             ratio("DeleteFirst" + big + "20/real_time", "DeleteFirst" + small + "20/real_time",
                   "Delete the first entry, 1,000,000 (baseline: 1,000)", 0, 0.050),
-            RatioReporter::Ratio{"SortInWindow/iterations:1", "SortOrder100k/iterations:1", 100,
+            RatioReporter::Ratio{"SortInWindow/iterations:1/process_time",
+                                 "SortOrder100k/iterations:1", 100,
                                  "baseline: sort of 100,000 scaled by n^2",
                                  "Sort 1,000,000 in the window (baseline: 100,000 x n^2, "
                                  "extrapolated)",

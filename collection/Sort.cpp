@@ -41,27 +41,37 @@ exchangeSortOrder(const std::vector<std::string_view>& texts,
     return order;
 }
 
+std::vector<std::string_view> sortColumnTexts(const Grid& grid, int column)
+{
+    const int rows = grid.rowCount();
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<std::size_t>(rows > 1 ? rows - 1 : 0));
+    for (int r = 1; r < rows; ++r)
+        texts.push_back(grid.cell(column, r));
+    return texts;
+}
+
+void applySortOrder(Grid& grid, const std::vector<int>& order)
+{
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (order[static_cast<std::size_t>(i)] != i) {
+            grid.permuteRows(1, order);
+            return;
+        }
+    }
+}
+
 bool sortRows(Grid& grid, int column,
               const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing,
               SortPath path)
 {
-    const int rows = grid.rowCount();
-    if (rows - 2 <= 0)
+    if (grid.rowCount() - 2 <= 0)
         return true;
-    std::vector<std::string_view> texts;
-    texts.reserve(static_cast<std::size_t>(rows - 1));
-    for (int r = 1; r < rows; ++r)
-        texts.push_back(grid.cell(column, r));
-    const std::optional<std::vector<int>> order = exchangeSortOrder(texts, keepGoing, path);
+    const std::optional<std::vector<int>> order =
+        exchangeSortOrder(sortColumnTexts(grid, column), keepGoing, path);
     if (!order)
         return false;
-    // No exchange at all writes nothing, as the step-by-step sort would.
-    for (int i = 0; i < static_cast<int>(order->size()); ++i) {
-        if ((*order)[i] != i) {
-            grid.permuteRows(1, *order);
-            return true;
-        }
-    }
+    applySortOrder(grid, *order);
     return true;
 }
 

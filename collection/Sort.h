@@ -26,6 +26,14 @@ exchangeSortOrder(const std::vector<std::string_view>& texts,
                   const std::function<bool(std::int64_t done, std::int64_t total)>& keepGoing = {},
                   SortPath path = fastestSortPath());
 
+// The column's texts of the entry rows 1..rowCount-1, as exchangeSortOrder takes them: views
+// into the grid's cells, valid while the grid does not change.
+std::vector<std::string_view> sortColumnTexts(const Grid& grid, int column);
+
+// Moves the entry rows into the order exchangeSortOrder gave, in one grid write. An order in
+// which no entry moves writes nothing, as the step-by-step sort would.
+void applySortOrder(Grid& grid, const std::vector<int>& order);
+
 // Sorts the entry rows 1..rowCount-1 by the column's texts, moving both cells of each row, in
 // one grid write. Row 0 is neither read nor written; with one entry row or none nothing happens.
 // The current cell keeps its column and row. keepGoing is as for exchangeSortOrder; when it

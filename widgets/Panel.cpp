@@ -55,6 +55,9 @@ void Panel::setAccessibleRole(QAccessible::Role role)
 
 void Panel::click()
 {
+    // A press queued before the panel was disabled does nothing, as with a disabled button.
+    if (!isEnabled())
+        return;
     const QPoint centre = rect().center();
     emit mouseDown(Qt::LeftButton, Qt::NoModifier, centre);
     emit mouseUp(Qt::LeftButton, Qt::NoModifier, centre);

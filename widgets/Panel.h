@@ -33,7 +33,8 @@ public:
     // caption unless an accessible name is set.
     QAccessible::Role accessibleRole() const { return role_; }
     void setAccessibleRole(QAccessible::Role role);
-    // A left click without the mouse: the press, then the release over the panel.
+    // A left click without the mouse: the press, then the release over the panel. A disabled
+    // panel takes none.
     void click();
 
 signals:

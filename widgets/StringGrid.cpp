@@ -129,9 +129,9 @@ void StringGrid::adoptEditor(QLineEdit* editor, const QModelIndex& index)
     editor_ = editor;
     editIndex_ = index;
     // Read out as the cell it edits: "Web Address, entry 3".
-    editor->setAccessibleName(StringGridModel::columnTitle(index.column())
-                              + QStringLiteral(", entry ")
-                              + QString::number(model_->gridRow(index.row())));
+    editor->setAccessibleName(StringGridModel::columnTitle(index.column()) +
+                              QStringLiteral(", entry ") +
+                              QString::number(model_->gridRow(index.row())));
     connect(editor, &QLineEdit::textEdited, this, &StringGrid::editorTextEdited);
 }
 
@@ -157,10 +157,10 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     }
     finishEditing(!model_->isChanging());
     // Tab in the editor moves to the next cell without opening an editor there.
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
-        const QModelIndex next =
-            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
-                       Qt::NoModifier);
+    if (hint == QAbstractItemDelegate::EditNextItem ||
+        hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex next = moveCursor(
+            hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
         if (next.isValid())
             setCurrentIndex(next);
     }
@@ -180,6 +180,13 @@ void StringGrid::finishEditing(bool store)
     editIndex_ = QPersistentModelIndex();
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     emit setEditText(col, row, text);
+}
+
+void StringGrid::setReadOnly(bool readOnly)
+{
+    if (readOnly)
+        finishEditing(true);
+    model_->setReadOnly(readOnly);
 }
 
 void StringGrid::focusCurrentCell()
@@ -236,8 +243,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && !text.front().isPrint() && event->key() != Qt::Key_Tab
-        && event->key() != Qt::Key_Backtab) {
+    if (!text.isEmpty() && !text.front().isPrint() && event->key() != Qt::Key_Tab &&
+        event->key() != Qt::Key_Backtab) {
         // A control character opens no editor.
         event->ignore();
         return;
@@ -248,8 +255,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 void StringGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = indexAt(event->position().toPoint());
-    pressOnCurrent_ = event->button() == Qt::LeftButton && pressed.isValid()
-                      && pressed == currentIndex() && !isEditing();
+    pressOnCurrent_ = event->button() == Qt::LeftButton && pressed.isValid() &&
+                      pressed == currentIndex() && !isEditing();
     QTableView::mousePressEvent(event);
 }
 
@@ -257,8 +264,8 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableView::mouseReleaseEvent(event);
     const QModelIndex released = indexAt(event->position().toPoint());
-    if (pressOnCurrent_ && event->button() == Qt::LeftButton && released == currentIndex()
-        && !isEditing())
+    if (pressOnCurrent_ && event->button() == Qt::LeftButton && released == currentIndex() &&
+        !isEditing())
         edit(released, AllEditTriggers, nullptr);
     pressOnCurrent_ = false;
 }

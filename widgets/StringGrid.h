@@ -31,6 +31,10 @@ public:
     QLineEdit* cellEditor() const { return editor_; }
     QModelIndex editedIndex() const { return editIndex_; }
 
+    // While read-only, no cell editor opens; an open one closes first, its text stored and the
+    // closing notified as when the user leaves the cell.
+    void setReadOnly(bool readOnly);
+
     // Gives the keyboard focus back to the grid's current cell, unless the grid or its cell
     // editor has it already.
     void focusCurrentCell();

@@ -59,7 +59,7 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     // Row 0, shown as an ordinary row while the collection has no entry, is never saved: it takes
     // no edits.
-    if (gridRow(index.row()) == 0)
+    if (readOnly_ || gridRow(index.row()) == 0)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

@@ -35,6 +35,8 @@ public:
     QModelIndex indexForCell(int col, int gridRow) const;
     // True between the two halves of a structural change of the grid.
     bool isChanging() const { return changing_; }
+    // While read-only, no cell is editable, so no cell editor opens.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
 signals:
     void gridCurrentChanged(int col, int row);
@@ -51,6 +53,7 @@ private:
 
     MemoryGrid& grid_;
     bool changing_ = false;
+    bool readOnly_ = false;
 };
 
 } // namespace havenlist

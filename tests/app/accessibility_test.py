@@ -75,6 +75,13 @@ def walk(node, depth=0):
     yield node
     if depth > 30:
         return
+    # A table's cells are walked only from the table itself: a large collection has hundreds of
+    # thousands of them.
+    try:
+        if depth > 0 and node.get_role() == R.TABLE:
+            return
+    except GLib.Error:
+        return
     for child in children(node):
         yield from walk(child, depth + 1)
 

@@ -21,4 +21,5 @@ if ! dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11
   echo "FAILED: the accessibility bus does not start"
   exit 1
 fi
-/usr/bin/python3 "$here/accessibility_test.py" "$program"
+# A second argument names another walk to run in the same setting.
+/usr/bin/python3 "$here/${2:-accessibility_test.py}" "$program"

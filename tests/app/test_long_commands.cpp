@@ -1,4 +1,5 @@
 #include "app/SortProgress.h"
+#include "app/support/LongSort.h"
 #include "app/support/MainWindowFixture.h"
 
 #include "widgets/BusyCursor.h"
@@ -7,23 +8,24 @@
 #include <QApplication>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
-#include <stdexcept>
+#include <functional>
 
 using namespace havenlist;
 using havenlist::test::Entries;
 using havenlist::test::MainWindowFixture;
+using havenlist::test::whileSortRuns;
+using havenlist::test::WorkerGate;
 
-namespace
-{
+namespace {
 
 const Entries kUnsorted = {{"c", "3"}, {"a", "1"}, {"b", "2"}};
 const Entries kByWeb = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
 
-class LongCommands : public MainWindowFixture
-{
+class LongCommands : public MainWindowFixture {
 protected:
     void TearDown() override
     {
@@ -36,46 +38,61 @@ protected:
 struct SortCase {
     const char* name;
     int progressFrom;
-    bool cancel;
+    // What the user does while the sort runs.
+    std::function<void(QProgressDialog&, WorkerGate&)> during;
     bool progressShown;
     Entries after;
     bool modified;
 };
 
-class SortProgressCases : public LongCommands, public testing::WithParamInterface<SortCase>
+void pressCancel(QProgressDialog& progress, WorkerGate&)
 {
-};
+    auto* cancel = progress.findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+}
+
+class SortProgressCases : public LongCommands, public testing::WithParamInterface<SortCase> {};
 
 TEST_P(SortProgressCases, CancelLeavesCollectionAsItWas)
 {
     const SortCase& c = GetParam();
     load(kUnsorted);
     sortProgressEntries = c.progressFrom;
-    bool shown = false;
-    // Runs while the sort lets events through, as a user's click on Cancel would.
-    QTimer::singleShot(0, form.get(), [&] {
-        auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("SortProgress"));
-        if (!progress)
-            return;
-        shown = progress->isVisible() && progress->isModal();
-        if (c.cancel)
-            progress->cancel();
-    });
-    form->Web1Click();
-    QApplication::processEvents();
+    WorkerGate gate;
+    bool modal = false;
+    const bool shown = whileSortRuns([this] { form->Web1Click(); },
+                                     [&](QProgressDialog& progress) {
+                                         modal = progress.isVisible() && progress.isModal();
+                                         c.during(progress, gate);
+                                     });
     EXPECT_EQ(shown, c.progressShown);
+    EXPECT_EQ(modal, c.progressShown);
     EXPECT_EQ(entries(), c.after);
     EXPECT_EQ(Modified, c.modified);
     EXPECT_EQ(indicatorIsLime(), c.modified);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sort, SortProgressCases,
-    testing::Values(SortCase{"Cancelled", 2, true, true, kUnsorted, false},
-                    SortCase{"RunToTheEnd", 2, false, true, kByWeb, true},
-                    SortCase{"ShortSortWithoutDialog", 4, false, false, kByWeb, true}),
+    testing::Values(SortCase{"CancelButton", 2, pressCancel, true, kUnsorted, false},
+                    SortCase{"EscapeKey", 2,
+                             [](QProgressDialog& progress, WorkerGate&) {
+                                 QTest::keyClick(&progress, Qt::Key_Escape);
+                             },
+                             true, kUnsorted, false},
+                    SortCase{"CloseButton", 2,
+                             [](QProgressDialog& progress, WorkerGate&) { progress.close(); }, true,
+                             kUnsorted, false},
+                    SortCase{"RunToTheEnd", 2,
+                             [](QProgressDialog&, WorkerGate& gate) { gate.open(); }, true, kByWeb,
+                             true},
+                    SortCase{"ShortSortWithoutDialog", 4, [](QProgressDialog&, WorkerGate&) {},
+                             false, kByWeb, true}),
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LongCommands, BusyCursorIsRestoredWhenTheCommandFails)

@@ -27,7 +27,12 @@ void MainWindowFixture::load(const Entries& entries)
     CellTable table;
     for (const auto& [web, remark] : entries)
         table.appendRow(web, remark);
-    WebCount = static_cast<int>(entries.size());
+    loadTable(std::move(table));
+}
+
+void MainWindowFixture::loadTable(CellTable&& table)
+{
+    WebCount = table.rowCount();
     form->WebGrid1->grid().replaceEntryRows(std::move(table));
     form->Panel5->setCaption(QString::number(WebCount));
     Modified = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace havenlist {
+class CellTable;
 class MemoryGrid;
 } // namespace havenlist
 
@@ -28,6 +29,7 @@ protected:
 
     // Puts the entries in as an opened file would, leaving the collection saved.
     void load(const Entries& entries);
+    void loadTable(CellTable&& table);
     Entries entries() const;
     // The main window's collection grid.
     MemoryGrid& grid();
