@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libxml2-dev libsqlite3-dev rapidjson-dev
   fonts-liberation xvfb xauth xdotool x11-utils libxcb1-dev
   openbox xclip
+  qt6-wayland sway wtype grim
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev
   libqt6svg6 desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The boxes' frames and owners on X11, under a real window manager (openbox): every box is
+# transient for the main window; the About box's frame offers neither maximise nor resizing,
+# its Motif hints ask for neither minimise nor maximise, and a minimise that the window manager
+# carries out anyway (openbox offers it for every dialog, and hides the main window with it)
+# does not leave the program without a visible window while the box waits for Enter.
+set -euo pipefail
+program=$1
+
+if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
+  export HAVENLIST_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+for tool in openbox xdotool xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"
+    exit 1
+  fi
+done
+
+unset QT_QPA_PLATFORM
+home=$(mktemp -d)
+export HOME=$home
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+passed=0 failed=0
+pass() { echo "ok: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 10 wm_running || { echo "FAIL: openbox did not come up"; exit 1; }
+
+"$program" &
+pid=$!
+pids+=($pid)
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Havenlist - Untitled$' | head -n 1 || true)
+[ -n "$main" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+
+# The one visible window of the program captioned $1, after the keys given.
+box_after() {
+  local caption=$1
+  shift
+  xdotool windowactivate --sync "$main" key "$@"
+  timeout 10 xdotool search --sync --onlyvisible --name "$caption" | head -n 1 || true
+}
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ { print $NF }'; }
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
+gone() { ! visible "$1"; }
+# The box's owner as the window manager learns it, against the main window's id.
+owned_by_main() {
+  local box=$1 what=$2 owner
+  owner=$(transient_for "$box")
+  if [ -n "$owner" ] && [ $((owner)) -eq "$main" ]; then
+    pass "$what is transient for the main window"
+  else
+    fail "$what is transient for '${owner:-nothing}', not the main window ($main)"
+  fi
+}
+
+help=$(box_after '^Havenlist$' alt+h h)
+if [ -n "$help" ]; then
+  owned_by_main "$help" "the Help box"
+  xdotool key Return
+  wait_until 5 gone "$help" || fail "Enter did not close the Help box"
+else
+  fail "Alt+H, H showed no box captioned 'Havenlist'"
+fi
+
+about=$(box_after '^AbouT$' alt+h a)
+if [ -z "$about" ]; then
+  fail "Alt+H, A showed no About box"
+else
+  owned_by_main "$about" "the About box"
+  actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+  if grep -Eq 'MAXIMIZE|_RESIZE' <<<"$actions"; then
+    fail "the About box's frame offers maximise or resizing: $actions"
+  else
+    pass "the About box's frame offers no maximise and no resizing"
+  fi
+  # flags, functions, decorations: no minimise (8) or maximise (16) function, and no such
+  # buttons (32, 64) among the decorations.
+  read -r flags functions decorations _ < <(xprop -id "$about" _MOTIF_WM_HINTS |
+    sed -n 's/.*= //p' | tr -d ',')
+  if [ -n "${flags:-}" ] && [ $((flags & 3)) -eq 3 ] && [ $((functions & 24)) -eq 0 ] &&
+    [ $((decorations & 96)) -eq 0 ]; then
+    pass "the About box's Motif hints ask for neither minimise nor maximise"
+  else
+    fail "the About box's Motif hints: flags ${flags:-none}, functions ${functions:-none}, decorations ${decorations:-none}"
+  fi
+
+  xdotool windowminimize "$about"
+  both_back() { visible "$about" && visible "$main"; }
+  if wait_until 10 both_back; then
+    pass "after a minimise the About box and the main window are both on the screen again"
+  else
+    fail "after a minimise the program showed: '$(xdotool search --onlyvisible --pid "$pid" | tr '\n' ' ')'"
+  fi
+  xdotool windowactivate --sync "$about" key Return 2>/dev/null || true
+  if wait_until 5 gone "$about" && visible "$main"; then
+    pass "Enter closed the About box, and the main window stays"
+  else
+    fail "Enter did not close the About box, or the main window went"
+  fi
+fi
+
+# Closing with unsaved changes asks in a Confirm box, owned by the main window too.
+xdotool windowactivate --sync "$main" key ctrl+a
+confirm=$(box_after '^Confirm$' alt+F4)
+if [ -n "$confirm" ]; then
+  owned_by_main "$confirm" "the Confirm box"
+  xdotool key Escape
+else
+  fail "closing with unsaved changes showed no Confirm box"
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
