@@ -60,7 +60,10 @@ bool painted(xcb_connection_t* connection, xcb_window_t window)
 double cpuMillis(pid_t pid)
 {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::unique_ptr<DIR, decltype(&closedir)> dir(opendir(tasks.c_str()), &closedir);
+    struct CloseDir {
+        void operator()(DIR* dir) const { closedir(dir); }
+    };
+    std::unique_ptr<DIR, CloseDir> dir(opendir(tasks.c_str()));
     if (!dir)
         return -1;
     double nanoseconds = 0;

@@ -53,15 +53,24 @@ wait_until 10 wm_running || { echo "FAIL: openbox did not come up"; exit 1; }
 "$program" &
 pid=$!
 pids+=($pid)
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Havenlist - Untitled$' | head -n 1 || true)
-[ -n "$main" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+# The program's visible window captioned as given (a search meets windows that come and go, and
+# says so on standard error).
+found=""
+find_window() {
+  found=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$found" ]
+}
+wait_until 20 find_window '^Havenlist - Untitled$' || { echo "FAIL: the main window did not appear"; exit 1; }
+main=$found
 
-# The one visible window of the program captioned $1, after the keys given.
+# The program's visible window captioned $1, after the keys given; nothing when none came.
 box_after() {
   local caption=$1
   shift
   xdotool windowactivate --sync "$main" key "$@"
-  timeout 10 xdotool search --sync --onlyvisible --name "$caption" | head -n 1 || true
+  found=""
+  wait_until 10 find_window "$caption" || true
+  echo "$found"
 }
 transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ { print $NF }'; }
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }

@@ -118,6 +118,7 @@ if wait_until 10 shown '^havenlist$'; then
   else
     fail "where the Help box is, $grid of the screen shows the main window's grid"
   fi
+  # sway leaves the focus on a full-screen window when a box of its own opens over it.
   focused '^havenlist$' || swaymsg "[con_id=$id] focus" >/dev/null 2>&1 || true
   wtype -k Return
   if wait_until 10 gone '^havenlist$'; then
