@@ -8,32 +8,11 @@
 set -euo pipefail
 program=$(realpath "$1")
 
-for tool in sway swaymsg wtype grim convert python3 setpriv; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0 failed=0
-pass() { echo "ok: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=tests/app/support/session.sh
+. "$(dirname "$0")/support/session.sh"
+require sway swaymsg wtype grim convert python3 setpriv
+private_session
+work=$HOME
 
 # The compositor's own folder. sway refuses to run as root, so under root it runs as nobody
 # and everything else, as root, may still reach its sockets.
@@ -66,10 +45,7 @@ fi
 export WAYLAND_DISPLAY=$compositor/$(ls "$compositor" | grep -x 'wayland-[0-9]*')
 SWAYSOCK=$(ls "$compositor"/sway-ipc.*.sock)
 export SWAYSOCK
-export XDG_RUNTIME_DIR=$work/client
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME=$work
-unset DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME QT_WAYLAND_DISABLE_WINDOWDECORATION
+unset DISPLAY QT_WAYLAND_DISABLE_WINDOWDECORATION
 export QT_QPA_PLATFORM=wayland
 
 # One virtual keyboard for the whole run: a keyboard that comes and goes with each key press
