@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The boxes' frames and owners on X11, under a real window manager (openbox): every box is
-# transient for the main window; the About box's frame offers neither maximise nor resizing,
-# its Motif hints ask for neither minimise nor maximise, and a minimise that the window manager
-# carries out anyway (openbox offers it for every dialog, and hides the main window with it)
-# does not leave the program without a visible window while the box waits for Enter.
+# The boxes' frames and owners on X11, under a real window manager (openbox): every box and
+# dialog (Help, error, Open, About, Confirm) is transient for the main window; the About box's
+# frame offers neither maximise nor resizing, its Motif hints ask for neither minimise nor
+# maximise, and a minimise that the window manager carries out anyway (openbox offers it for
+# every dialog, and hides the main window with it) does not leave the program without a visible
+# window while the box waits for Enter.
 set -euo pipefail
 program=$1
 
@@ -58,6 +59,25 @@ if [ -n "$help" ]; then
   wait_until 5 gone "$help" || fail "Enter did not close the Help box"
 else
   fail "Alt+H, H showed no box captioned 'Havenlist'"
+fi
+
+# Print without a printer (CTest points the tests at no print server) ends in the error box;
+# File, Open shows the file dialog.
+error=$(box_after '^Havenlist$' alt+f p)
+if [ -n "$error" ]; then
+  owned_by_main "$error" "the error box"
+  xdotool key Return
+  wait_until 5 gone "$error" || fail "Enter did not close the error box"
+else
+  fail "File, Print without a printer showed no error box"
+fi
+open=$(box_after '^Open$' alt+f o)
+if [ -n "$open" ]; then
+  owned_by_main "$open" "the Open dialog"
+  xdotool key Escape
+  wait_until 5 gone "$open" || fail "Escape did not close the Open dialog"
+else
+  fail "File, Open showed no dialog captioned 'Open'"
 fi
 
 about=$(box_after '^AbouT$' alt+h a)
