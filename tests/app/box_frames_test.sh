@@ -52,33 +52,25 @@ owned_by_main() {
   fi
 }
 
-help=$(box_after '^Havenlist$' alt+h h)
-if [ -n "$help" ]; then
-  owned_by_main "$help" "the Help box"
-  xdotool key Return
-  wait_until 5 gone "$help" || fail "Enter did not close the Help box"
-else
-  fail "Alt+H, H showed no box captioned 'Havenlist'"
-fi
+# Opens a box with the keys given, checks its owner and closes it again:
+# owned_box WHAT CAPTION CLOSING-KEY KEYS...
+owned_box() {
+  local what=$1 caption=$2 closing=$3 box
+  shift 3
+  box=$(box_after "$caption" "$@")
+  if [ -z "$box" ]; then
+    fail "$* showed no $what"
+    return
+  fi
+  owned_by_main "$box" "the $what"
+  xdotool key "$closing"
+  wait_until 5 gone "$box" || fail "$closing did not close the $what"
+}
 
-# Print without a printer (CTest points the tests at no print server) ends in the error box;
-# File, Open shows the file dialog.
-error=$(box_after '^Havenlist$' alt+f p)
-if [ -n "$error" ]; then
-  owned_by_main "$error" "the error box"
-  xdotool key Return
-  wait_until 5 gone "$error" || fail "Enter did not close the error box"
-else
-  fail "File, Print without a printer showed no error box"
-fi
-open=$(box_after '^Open$' alt+f o)
-if [ -n "$open" ]; then
-  owned_by_main "$open" "the Open dialog"
-  xdotool key Escape
-  wait_until 5 gone "$open" || fail "Escape did not close the Open dialog"
-else
-  fail "File, Open showed no dialog captioned 'Open'"
-fi
+owned_box "Help box" '^Havenlist$' Return alt+h h
+# Print without a printer (CTest points the tests at no print server) ends in the error box.
+owned_box "error box" '^Havenlist$' Return alt+f p
+owned_box "Open dialog" '^Open$' Escape alt+f o
 
 about=$(box_after '^AbouT$' alt+h a)
 if [ -z "$about" ]; then
@@ -117,15 +109,10 @@ else
   fi
 fi
 
-# Closing with unsaved changes asks in a Confirm box, owned by the main window too.
+# Closing with unsaved changes asks in a Confirm box, owned by the main window too; Escape is
+# Cancel.
 xdotool windowactivate --sync "$main" key ctrl+a
-confirm=$(box_after '^Confirm$' alt+F4)
-if [ -n "$confirm" ]; then
-  owned_by_main "$confirm" "the Confirm box"
-  xdotool key Escape
-else
-  fail "closing with unsaved changes showed no Confirm box"
-fi
+owned_box "Confirm box" '^Confirm$' Escape alt+F4
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
