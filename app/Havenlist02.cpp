@@ -1,14 +1,14 @@
 #include "app/Havenlist02.h"
 
 #include "widgets/Accessibility.h"
+#include "widgets/CentredOnScreen.h"
 #include "widgets/Panel.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
+#include <QTimer>
 
 using havenlist::Panel;
 
@@ -53,9 +53,29 @@ const LabelLook kLabels[] = {
      false, kYellow, false},
 };
 
+// An opaque label: it fills its rectangle with the window's colour, then paints its characters.
+// It fills in its own paint rather than through autoFillBackground: Qt treats an auto-filled
+// child as an opaque region of its own, and under title bars Qt draws itself (Wayland without
+// server-side decorations) those regions reached the screen unpainted, as holes through which
+// the window below showed.
+class FilledLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 QLabel* makeLabel(QWidget* parent, const LabelLook& look)
 {
-    auto* label = new QLabel(QString::fromLatin1(look.text), parent);
+    const QString text = QString::fromLatin1(look.text);
+    QLabel* label = look.transparent ? new QLabel(text, parent) : new FilledLabel(text, parent);
     label->setObjectName(QLatin1String(look.name));
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(0, 0, 0, 0);
@@ -68,8 +88,6 @@ QLabel* makeLabel(QWidget* parent, const LabelLook& look)
     palette.setColor(QPalette::WindowText, look.color);
     palette.setColor(QPalette::Window, kBackground);
     label->setPalette(palette);
-    // An opaque label fills its rectangle with the window's colour before its characters.
-    label->setAutoFillBackground(!look.transparent);
     label->move(look.topLeft);
     label->adjustSize();
     return label;
@@ -151,10 +169,27 @@ void TForm2::FormKeyPress(QChar key)
 
 void TForm2::showEvent(QShowEvent* event)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    havenlist::centreOnScreen(*this);
     QDialog::showEvent(event);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    // The frame offers neither minimise nor maximise, but some window managers minimise every
+    // dialog on request (openbox, taking the main window along) and title bars Qt draws show
+    // both buttons. The box is the one window that takes input while it is open, so it comes
+    // straight back, at its fixed size, together with the window it belongs to.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+                owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+            setWindowState(Qt::WindowNoState);
+            show();
+            raise();
+            activateWindow();
+        });
+    QDialog::changeEvent(event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)

@@ -13,8 +13,11 @@
 
 namespace {
 
-// Runs `then` once, from the event loop, right after the window's first expose has been handled,
-// that is, once the window has been painted for the first time.
+constexpr int kSettleMs = 200;
+
+// Runs `then` once, from the event loop, shortly after the window's first expose has been
+// handled, that is, once the window has been painted for the first time. The pause leaves the
+// processor to the window system while it puts that first frame on the screen.
 class AfterFirstExpose final : public QObject {
 public:
     AfterFirstExpose(QWindow* window, std::function<void()> then) : then_(std::move(then))
@@ -27,7 +30,7 @@ public:
         if (event->type() == QEvent::Expose && !queued_) {
             queued_ = true;
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, then_);
+            QTimer::singleShot(kSettleMs, this, then_);
         }
         return false;
     }
@@ -42,7 +45,6 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/havenlist.svg")));
     application.setDesktopFileName(QStringLiteral("org.example.Havenlist"));
     application.setApplicationVersion(QStringLiteral(HAVENLIST_VERSION));
 
@@ -66,13 +68,19 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion(); // exits
 
+    // The windows ask for "MS Sans Serif", a face few systems have. Where it is missing it stands
+    // for the desktop's own interface font, which Qt has already looked up, rather than for what
+    // a search through every installed face would find, a search that costs the first paint.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QApplication::font().family());
     TForm1 mainWindow;
     mainWindow.show();
 
-    // Kept hidden for the whole run. Made once the main window is on the screen: nothing needs it
-    // before, and its labels' fonts would hold up the window's first appearance.
+    // What the first paint does not show comes after it: the window icon, which the window
+    // system takes as the icon drawn at several sizes, and the About box, kept hidden for the
+    // whole run, whose labels' fonts would hold up the window's first appearance.
     std::unique_ptr<TForm2> aboutBox;
-    AfterFirstExpose makeAboutBox(mainWindow.windowHandle(), [&aboutBox, &mainWindow] {
+    AfterFirstExpose afterFirstPaint(mainWindow.windowHandle(), [&aboutBox, &mainWindow] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/havenlist.svg")));
         aboutBox = std::make_unique<TForm2>(&mainWindow);
         Form2 = aboutBox.get();
     });

@@ -2,9 +2,11 @@
 // $DISPLAY, waits until its first top-level window is mapped and then until that window's top
 // strip (where a main window's menu bar is) shows more than one colour, that is, until the
 // program has handled its first expose and its painting has reached the screen. It prints the
-// milliseconds since the start and ends the program; it fails, printing nothing, if that does
-// not happen within ten seconds. Run it on a display of its own (Xvfb) without a window
-// manager, so that every top-level window mapped is the program's.
+// milliseconds since the start, then the milliseconds of processor time the program's threads
+// had used by then (which other work on a busy machine inflates far less), and ends the
+// program; it fails, printing nothing, if that does not happen within ten seconds. Run it on a
+// display of its own (Xvfb) without a window manager, so that every top-level window mapped is the
+// program's.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -12,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,6 +54,28 @@ bool painted(xcb_connection_t* connection, xcb_window_t window)
             return true;
     }
     return false;
+}
+
+// Processor time of every thread of the process so far, from the scheduler's nanosecond counts.
+double cpuMillis(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    struct CloseDir {
+        void operator()(DIR* dir) const { closedir(dir); }
+    };
+    std::unique_ptr<DIR, CloseDir> dir(opendir(tasks.c_str()));
+    if (!dir)
+        return -1;
+    double nanoseconds = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            nanoseconds += onCpu;
+    }
+    return nanoseconds / 1e6;
 }
 
 } // namespace
@@ -93,7 +120,10 @@ int main(int argc, char** argv)
     while (window != XCB_NONE && Clock::now() < deadline) {
         if (painted(connection, window)) {
             const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-            std::printf("%.1f\n", took.count());
+            const double cpu = cpuMillis(child);
+            if (cpu < 0)
+                break;
+            std::printf("%.1f %.1f\n", took.count(), cpu);
             status = 0;
             break;
         }

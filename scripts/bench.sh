@@ -121,31 +121,9 @@ echo "hvl links ..." >&2
 run_bench "$root/bench/links_bench.sh" "$bin/hvl" "$build/data"
 
 echo "start-up under Xvfb ..." >&2
-# Xvfb picks a free display number itself and writes it to the file. Its root is black (-br), so
-# that a window not painted yet shows one colour.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
-until [ -s "$display_file" ]; do sleep 0.05; done
-export DISPLAY=:$(cat "$display_file")
-# Milliseconds from launch until the program's first paint is on the screen, median of $runs
-# runs; fails when a run does not get there.
-time_to_window() {
-  local ms times=()
-  for _ in $(seq "$runs"); do
-    ms=$(QT_QPA_PLATFORM=xcb "$bin/time_to_window" "$@" 2>>"$log") || return 1
-    times+=("$ms")
-  done
-  printf '%s\n' "${times[@]}" | median
-}
-figure="Start-up until first painted vs an empty main window with one menu"
-if time_to_window "$bin/minimal_window" >/dev/null && # warms the caches for both
-  floor=$(time_to_window "$bin/minimal_window") && ours=$(time_to_window "$bin/havenlist"); then
-  ratio_row "$figure" "$ours" "$floor" 1.2
-else
-  failed_row "$figure" "<= 1.2x" "a window was not painted (above)"
-fi
+# shellcheck source=scripts/bench-startup.sh
+. "$root/scripts/bench-startup.sh"
+startup_rows
 
 echo >&2
 print_table

@@ -10,6 +10,7 @@ packages=(
   liblz4-dev libplist-dev libcsv-dev libinih-dev
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-utils libxcb1-dev
   openbox xclip
+  qt6-wayland sway wtype grim
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
   clang libclang-rt-14-dev clang-format-14 qemu-user
   libqt6svg6 desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file

@@ -1,6 +1,7 @@
 #include "widgets/QtDialogs.h"
 
 #include "widgets/BoxTextWrap.h"
+#include "widgets/CentredOnScreen.h"
 #include "widgets/InputBox.h"
 
 #include <QFileDialog>
@@ -14,6 +15,26 @@
 namespace havenlist {
 
 namespace {
+
+// A box whose parent is the window that asked: the window system keeps it above that window and
+// gives it the keys (X11's transient-for, Wayland's parent toplevel). Qt would centre it over
+// the parent; the program's boxes stand at the centre of the screen.
+class ParentedMessageBox final : public QMessageBox {
+public:
+    ParentedMessageBox(QWidget* parent, Icon icon, const QString& caption,
+                       StandardButtons buttons = NoButton)
+        : QMessageBox(icon, caption, QString(), buttons, parent)
+    {
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // gives the box its size
+        centreOnScreen(*this);
+    }
+};
 
 // "Description|*.hvl|All Files|*.*" as Qt's name filters. "*.*" means every file.
 QStringList nameFilters(const QString& filter)
@@ -77,32 +98,28 @@ void showPlainText(QMessageBox& box, const QString& text)
 
 } // namespace
 
-void QtDialogs::message(QWidget*, const QString& text)
+void QtDialogs::message(QWidget* parent, const QString& text)
 {
-    // Centred on the screen rather than on a window.
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), QString(), QMessageBox::Ok);
+    ParentedMessageBox box(parent, QMessageBox::NoIcon, applicationTitle(), QMessageBox::Ok);
     showPlainText(box, text);
-    box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 
-void QtDialogs::errorBox(QWidget*, const QString& text)
+void QtDialogs::errorBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), QString(), QMessageBox::Ok);
+    ParentedMessageBox box(parent, QMessageBox::Critical, applicationTitle(), QMessageBox::Ok);
     showPlainText(box, text);
-    box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 
-Confirmation QtDialogs::confirm(QWidget*, const QString& text)
+Confirmation QtDialogs::confirm(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString());
+    ParentedMessageBox box(parent, QMessageBox::Question, QStringLiteral("Confirm"));
     showPlainText(box, text);
-    box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

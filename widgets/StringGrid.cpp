@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 namespace havenlist {
@@ -19,6 +20,32 @@ namespace {
 
 constexpr int kRowHeight = 18;
 const QColor kCellColour(128, 128, 255);
+const QColor kTitleColour(0, 255, 255);
+
+// The title row: each title on aqua, lined right and below. Painted here rather than through a
+// style sheet, whose style costs the window's first appearance several milliseconds.
+class TitleRow final : public QHeaderView {
+public:
+    explicit TitleRow(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        painter->fillRect(rect, kTitleColour);
+        painter->setPen(QColor(128, 128, 128));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(2, 0, -1, -1), Qt::AlignLeft | Qt::AlignVCenter,
+                          model()->headerData(logicalIndex, orientation()).toString());
+        painter->restore();
+    }
+
+    // The row's height is fixed and its widths are set: Qt would load a bold face to measure
+    // titles for a size that nothing uses.
+    QSize sectionSizeFromContents(int) const override { return {defaultSectionSize(), height()}; }
+};
 
 } // namespace
 
@@ -26,6 +53,10 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent)
 {
     installAccessibility();
     setAccessibleName(QStringLiteral("Collection"));
+    setHorizontalHeader(new TitleRow(this));
+    // Hidden before the model comes, so that Qt does not measure its numbers in a bold face that
+    // the window never shows.
+    verticalHeader()->hide();
     model_ = new StringGridModel(grid_, this);
     delegate_ = new CellEditorDelegate(this);
     setItemDelegate(delegate_);
@@ -66,7 +97,6 @@ void StringGrid::setUpLook()
 
     // Fixed, uniform rows keep a grid of a million rows as quick as a small one.
     QHeaderView* rows = verticalHeader();
-    rows->hide();
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(kRowHeight);
@@ -80,9 +110,6 @@ void StringGrid::setUpLook()
     title->setSectionResizeMode(QHeaderView::Interactive);
     title->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setFixedHeight(kRowHeight);
-    title->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: rgb(0, 255, 255); border: none;"
-        " border-right: 1px solid gray; border-bottom: 1px solid gray; padding-left: 2px; }"));
     for (int col = 0; col < model_->columnCount(); ++col)
         title->resizeSection(col, columnWidths_[col]);
 }

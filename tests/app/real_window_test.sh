@@ -5,55 +5,13 @@
 set -euo pipefail
 program=$1
 
-if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
-  export HAVENLIST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-for tool in openbox xdotool xclip xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"
-    exit 1
-  fi
-done
-
+# shellcheck source=tests/app/support/session.sh
+. "$(dirname "$0")/support/session.sh"
+on_virtual_display "$@"
+require openbox xdotool xclip xprop
 unset QT_QPA_PLATFORM
-# A home of its own, so neither the program nor the window manager reads the user's settings.
-home=$(mktemp -d)
-export HOME=$home
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-passed=0 failed=0
-pass() { echo "ok: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-
-# Runs the command given until it succeeds, for at most $1 seconds.
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
-
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if ! wait_until 10 wm_running; then
-  echo "FAIL: openbox did not come up"
-  exit 1
-fi
+private_session
+start_openbox
 
 "$program" &
 pid=$!

@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +110,23 @@ TEST(AboutBox, IsAFixedDialogWhereNothingTakesFocus)
     EXPECT_EQ(box.Panel1->geometry(), QRect(82, 183, 155, 25));
 }
 
+// Title bars that Qt draws itself offer minimise and maximise on every window; the box keeps
+// its place and size whichever is pressed.
+TEST(AboutBox, ComesBackFromMinimiseAndMaximise)
+{
+    QWidget owner;
+    owner.show();
+    TForm2 box(&owner);
+    box.show();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        box.setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.windowState() == Qt::WindowNoState; }))
+            << "state " << int(box.windowState());
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(box.size(), QSize(318, 215));
+    }
+}
+
 TEST(AboutBox, CornerButtonsAreDisabledAndDoNothing)
 {
     TForm2 box;
@@ -184,7 +202,13 @@ TEST(AboutBox, LabelsStackBackToFrontWithTheirLooks)
         EXPECT_EQ(shown.bold(), look.bold);
         EXPECT_EQ(shown.italic(), look.italic);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), look.color);
-        EXPECT_EQ(label->autoFillBackground(), !look.transparent);
+        // An opaque label paints its whole rectangle itself, a transparent one its characters
+        // only: drawn alone, without the window's background, its corner is clear.
+        QImage alone(label->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        label->render(&alone, {}, {}, QWidget::DrawChildren);
+        EXPECT_EQ(alone.pixelColor(0, 0),
+                  look.transparent ? QColor(Qt::transparent) : QColor(128, 128, 255));
         EXPECT_EQ(label->palette().color(QPalette::Window), QColor(128, 128, 255));
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     }
