@@ -51,8 +51,9 @@ std::vector<DroppedLink> linksFromText(const QString& text);
 
 // A drag's data, read in the order browsers put their richest form first: text/x-moz-url, then
 // text/uri-list when it holds more links, then plain text when neither holds any.
-// _NETSCAPE_URL, read as text/x-moz-url, stands in for it where that is missing. When its first URI is a file: URI, the drop is a file drop and
-// opens the first local file it names (none: nothing). Otherwise its web addresses are links.
+// _NETSCAPE_URL, read as text/x-moz-url, stands in for it where that is missing. When its first URI
+// is a file: URI, the drop is a file drop and opens the first local file it names (none: nothing).
+// Otherwise its web addresses are links.
 DropContents dropContentsOf(const QMimeData& data);
 
 } // namespace havenlist

@@ -42,15 +42,57 @@ const LabelLook kLabels[] = {
     {&TForm2::Label1, "Label1", "Havenlist", {65, 13}, "Arial", 29, true, false, kRed, true},
     {&TForm2::Label2, "Label2", "Havenlist", {68, 14}, "Arial", 28, true, false, kTeal, true},
     {&TForm2::Label3, "Label3", "v.1.0", {260, 27}, "MS Sans Serif", 13, false, false, kRed, false},
-    {&TForm2::Label5, "Label5", "Quorvane", {77, 53}, "Times New Roman", 43, true, true, kAqua, true},
+    {&TForm2::Label5,
+     "Label5",
+     "Quorvane",
+     {77, 53},
+     "Times New Roman",
+     43,
+     true,
+     true,
+     kAqua,
+     true},
     {&TForm2::Label6, "Label6", "by", {151, 45}, "MS Sans Serif", 13, true, false, kAqua, false},
-    {&TForm2::Label7, "Label7", "Copyright (c) Quorvane", {12, 112}, "MS Sans Serif", 16, true,
-     false, kPurple, false},
-    {&TForm2::Label4, "Label4", "Quorvane", {82, 55}, "Times New Roman", 41, true, true, kBlue, true},
-    {&TForm2::Label8, "Label8", "Made by Quorvane", {83, 136}, "Times New Roman", 15, true, true,
-     kYellow, false},
-    {&TForm2::Label9, "Label9", "quorvane@example.org", {75, 154}, "MS Sans Serif", 13, false,
-     false, kYellow, false},
+    {&TForm2::Label7,
+     "Label7",
+     "Copyright (c) Quorvane",
+     {12, 112},
+     "MS Sans Serif",
+     16,
+     true,
+     false,
+     kPurple,
+     false},
+    {&TForm2::Label4,
+     "Label4",
+     "Quorvane",
+     {82, 55},
+     "Times New Roman",
+     41,
+     true,
+     true,
+     kBlue,
+     true},
+    {&TForm2::Label8,
+     "Label8",
+     "Made by Quorvane",
+     {83, 136},
+     "Times New Roman",
+     15,
+     true,
+     true,
+     kYellow,
+     false},
+    {&TForm2::Label9,
+     "Label9",
+     "quorvane@example.org",
+     {75, 154},
+     "MS Sans Serif",
+     13,
+     false,
+     false,
+     kYellow,
+     false},
 };
 
 // An opaque label: it fills its rectangle with the window's colour, then paints its characters.
@@ -106,8 +148,8 @@ QPushButton* makeCornerButton(QWidget* parent, const char* name, QPoint topLeft)
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("AbouT"));
@@ -207,6 +249,6 @@ void TForm2::keyPressEvent(QKeyEvent* event)
 
 QString helpMessage()
 {
-    return QStringLiteral("You Don`t Need Help !") + QChar(10) + QChar(13)
-           + QStringLiteral("Use Your Brain M@n !");
+    return QStringLiteral("You Don`t Need Help !") + QChar(10) + QChar(13) +
+           QStringLiteral("Use Your Brain M@n !");
 }

@@ -6,14 +6,12 @@
 
 #include <cstdio>
 
-namespace havenlist
-{
+namespace havenlist {
 
 // Answers the boxes a timed command may raise: the file dialogs return the file set here,
 // the unsaved-changes prompt answers No, and any message or error is printed so that a
 // benchmark that went wrong shows why. Installed for the lifetime of the object.
-class BenchDialogs final : public Dialogs
-{
+class BenchDialogs final : public Dialogs {
 public:
     BenchDialogs() { Dialogs::install(this); }
     ~BenchDialogs() override { Dialogs::install(nullptr); }

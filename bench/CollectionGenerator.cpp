@@ -11,17 +11,18 @@ constexpr std::array<std::string_view, 6> kSchemes = {
     "https://www.", "https://www.", "https://www.", "http://www.", "https://", "ftp://",
 };
 constexpr std::array<std::string_view, 40> kWords = {
-    "news", "shop", "blog", "mail", "cloud", "data", "music", "video", "games", "docs",
-    "travel", "recipes", "garden", "bank", "weather", "maps", "photo", "books", "code", "forum",
-    "wiki", "sport", "health", "city", "auto", "home", "tech", "science", "art", "kids",
-    "jobs", "film", "radio", "market", "learn", "family", "friends", "linux", "open", "world",
+    "news",  "shop",   "blog",   "mail",    "cloud",   "data",  "music",   "video",
+    "games", "docs",   "travel", "recipes", "garden",  "bank",  "weather", "maps",
+    "photo", "books",  "code",   "forum",   "wiki",    "sport", "health",  "city",
+    "auto",  "home",   "tech",   "science", "art",     "kids",  "jobs",    "film",
+    "radio", "market", "learn",  "family",  "friends", "linux", "open",    "world",
 };
 constexpr std::array<std::string_view, 8> kTopLevel = {
     ".com", ".com", ".org", ".net", ".de", ".co.uk", ".io", ".fr",
 };
 constexpr std::array<std::string_view, 12> kRemarkWords = {
-    "useful", "read later", "Café", "Müller", "naïve", "Zürich", "größe", "日本語",
-    "TODO", "password reset", "great", "señor",
+    "useful", "read later", "Café", "Müller",         "naïve", "Zürich",
+    "größe",  "日本語",     "TODO", "password reset", "great", "señor",
 };
 
 } // namespace
@@ -61,7 +62,8 @@ std::string CollectionGenerator::remark()
     while (text.size() < length) {
         if (!text.empty())
             text += ' ';
-        text += chance(15) ? kRemarkWords[below(kRemarkWords.size())] : kWords[below(kWords.size())];
+        text +=
+            chance(15) ? kRemarkWords[below(kRemarkWords.size())] : kWords[below(kWords.size())];
     }
     // Cut at a byte count, as a user's remark may end anywhere; a split UTF-8 letter is kept.
     text.resize(length);

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <string>
 
-namespace havenlist
-{
-namespace
-{
+namespace havenlist {
+namespace {
 
 std::string targetText(const RatioReporter::Ratio& r)
 {

@@ -7,16 +7,14 @@
 #include <utility>
 #include <vector>
 
-namespace havenlist
-{
+namespace havenlist {
 
 // The console report, then one line per requested pair: how many times the baseline's CPU time
 // the measured benchmark took, both from this same run, so the figure depends neither on how
 // fast the machine is nor on what else runs on it. A pair whose measurement or baseline did not
 // run to a correct end (an error reported with SkipWithError, or no run at all) still gets its
 // row, marked NO with the reason, and runWithRatios then returns 1.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Ratio {
         std::string measured;

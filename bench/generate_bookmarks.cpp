@@ -83,47 +83,60 @@ int main(int argc, char** argv)
                        "     DO NOT EDIT! -->\n"
                        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
                        "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n\n<DL><p>\n";
-    std::string json = "{\n   \"checksum\": \"00000000000000000000000000000000\",\n   \"roots\": {\n"
-                       "      \"bookmark_bar\": {\n         \"children\": [ ";
+    std::string json =
+        "{\n   \"checksum\": \"00000000000000000000000000000000\",\n   \"roots\": {\n"
+        "      \"bookmark_bar\": {\n         \"children\": [ ";
     for (int i = 0; i < links.rowCount(); ++i) {
         const std::string n = std::to_string(i);
         const std::string folder = std::to_string(i / kPerFolder);
         if (i % kPerFolder == 0) {
             if (i > 0) {
                 html += "    </DL><p>\n";
-                json += " ],\n            \"name\": \"Folder " + folder + "\",\n            \"type\": \"folder\"\n         }, ";
+                json += " ],\n            \"name\": \"Folder " + folder +
+                        "\",\n            \"type\": \"folder\"\n         }, ";
             }
-            html += "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder " + folder + "</H3>\n    <DL><p>\n";
+            html += "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder " +
+                    folder + "</H3>\n    <DL><p>\n";
             json += "{\n            \"children\": [ ";
         } else {
             json += ", ";
         }
         const std::string_view address = links.cell(0, i);
         const std::string_view title = links.cell(1, i);
-        html += "        <DT><A HREF=\"" + havenlist::bookmarks::escapeHtml(address) + "\" ADD_DATE=\"17000"
-            + n + "\" LAST_MODIFIED=\"17000" + n + "\">" + havenlist::bookmarks::escapeHtml(title) + "</A>\n";
-        json += "{\n               \"date_added\": \"133400000" + n + "\",\n               \"date_last_used\": \"0\",\n"
-                "               \"guid\": \"00000000-0000-4000-8000-" + std::string(12 - std::min<std::size_t>(12, n.size()), '0') + n
-            + "\",\n               \"id\": \"" + n + "\",\n               \"name\": " + jsonString(title)
-            + ",\n               \"type\": \"url\",\n               \"url\": " + jsonString(address) + "\n            }";
+        html += "        <DT><A HREF=\"" + havenlist::bookmarks::escapeHtml(address) +
+                "\" ADD_DATE=\"17000" + n + "\" LAST_MODIFIED=\"17000" + n + "\">" +
+                havenlist::bookmarks::escapeHtml(title) + "</A>\n";
+        json +=
+            "{\n               \"date_added\": \"133400000" + n +
+            "\",\n               \"date_last_used\": \"0\",\n"
+            "               \"guid\": \"00000000-0000-4000-8000-" +
+            std::string(12 - std::min<std::size_t>(12, n.size()), '0') + n +
+            "\",\n               \"id\": \"" + n +
+            "\",\n               \"name\": " + jsonString(title) +
+            ",\n               \"type\": \"url\",\n               \"url\": " + jsonString(address) +
+            "\n            }";
     }
     html += "    </DL><p>\n</DL>\n";
-    json += " ],\n            \"name\": \"Folder last\",\n            \"type\": \"folder\"\n         } ],\n"
+    json += " ],\n            \"name\": \"Folder last\",\n            \"type\": \"folder\"\n       "
+            "  } ],\n"
             "         \"name\": \"Bookmarks bar\",\n         \"type\": \"folder\"\n      },\n"
-            "      \"other\": {\n         \"children\": [  ],\n         \"name\": \"Other bookmarks\",\n         \"type\": \"folder\"\n      },\n"
-            "      \"synced\": {\n         \"children\": [  ],\n         \"name\": \"Mobile bookmarks\",\n         \"type\": \"folder\"\n      }\n"
+            "      \"other\": {\n         \"children\": [  ],\n         \"name\": \"Other "
+            "bookmarks\",\n         \"type\": \"folder\"\n      },\n"
+            "      \"synced\": {\n         \"children\": [  ],\n         \"name\": \"Mobile "
+            "bookmarks\",\n         \"type\": \"folder\"\n      }\n"
             "   },\n   \"version\": 1\n}\n";
-    const bool ok = write(prefix + ".html", html) && write(prefix + ".json", json)
-        && write(prefix + ".hvl", havenlist::collectionFileBytes(links));
+    const bool ok = write(prefix + ".html", html) && write(prefix + ".json", json) &&
+                    write(prefix + ".hvl", havenlist::collectionFileBytes(links));
     if (!ok)
         return 1;
     const std::string firefox = havenlist::firefoxBackupJson(links, kPerFolder);
-    const bool others = write(prefix + ".firefox.json", firefox)
-        && write(prefix + ".firefox.jsonlz4", havenlist::firefoxJsonLz4(firefox))
-        && write(prefix + ".safari.plist", havenlist::safariPlistBinary(links, kPerFolder))
-        && write(prefix + ".safari.xml", havenlist::safariPlistXml(links, kPerFolder))
-        && write(prefix + ".raindrop.csv", havenlist::raindropCsv(links, kPerFolder))
-        && write(prefix + ".pinboard.json", havenlist::pinboardJson(links))
-        && write(prefix + ".nodoctype.html", html.substr(html.find('\n') + 1));
+    const bool others =
+        write(prefix + ".firefox.json", firefox) &&
+        write(prefix + ".firefox.jsonlz4", havenlist::firefoxJsonLz4(firefox)) &&
+        write(prefix + ".safari.plist", havenlist::safariPlistBinary(links, kPerFolder)) &&
+        write(prefix + ".safari.xml", havenlist::safariPlistXml(links, kPerFolder)) &&
+        write(prefix + ".raindrop.csv", havenlist::raindropCsv(links, kPerFolder)) &&
+        write(prefix + ".pinboard.json", havenlist::pinboardJson(links)) &&
+        write(prefix + ".nodoctype.html", html.substr(html.find('\n') + 1));
     return others ? 0 : 1;
 }

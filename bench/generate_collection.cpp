@@ -19,7 +19,8 @@ int main(int argc, char** argv)
         return 2;
     }
     havenlist::CollectionGenerator generator(seed);
-    const std::string bytes = havenlist::collectionFileBytes(generator.entries(static_cast<int>(count)));
+    const std::string bytes =
+        havenlist::collectionFileBytes(generator.entries(static_cast<int>(count)));
     std::ofstream out(argv[2], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -54,6 +54,7 @@ BENCHMARK(FindFirstRow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return runWithRatios(argc, argv, {{"FindFirstRow", "PlainFind", 1, "target <= 3",
-                                         "Find, absent text, 1,000,000 entries", 3}});
+    return runWithRatios(argc, argv,
+                         {{"FindFirstRow", "PlainFind", 1, "target <= 3",
+                           "Find, absent text, 1,000,000 entries", 3}});
 }

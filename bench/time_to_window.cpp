@@ -22,8 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 

@@ -78,9 +78,9 @@ void replaceUncarriedBytes(std::string& text)
 
 bool isSavedSearch(std::string_view address)
 {
-    return address.size() >= 6 && (address[0] | 0x20) == 'p' && (address[1] | 0x20) == 'l'
-        && (address[2] | 0x20) == 'a' && (address[3] | 0x20) == 'c' && (address[4] | 0x20) == 'e'
-        && address[5] == ':';
+    return address.size() >= 6 && (address[0] | 0x20) == 'p' && (address[1] | 0x20) == 'l' &&
+           (address[2] | 0x20) == 'a' && (address[3] | 0x20) == 'c' && (address[4] | 0x20) == 'e' &&
+           address[5] == ':';
 }
 
 } // namespace havenlist::bookmarks

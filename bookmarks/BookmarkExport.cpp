@@ -8,8 +8,9 @@
 
 namespace havenlist::bookmarks {
 
-ExportSummary forEachExported(const Grid& grid, int webCount,
-                              const std::function<void(const std::string&, const std::string&)>& each)
+ExportSummary
+forEachExported(const Grid& grid, int webCount,
+                const std::function<void(const std::string&, const std::string&)>& each)
 {
     ExportSummary summary;
     for (int row = 1; row <= webCount; ++row) {
@@ -25,12 +26,14 @@ ExportSummary forEachExported(const Grid& grid, int webCount,
     return summary;
 }
 
-ExportSummary exportBookmarks(const std::string& path, const Grid& grid, int webCount, ExportFormat format)
+ExportSummary exportBookmarks(const std::string& path, const Grid& grid, int webCount,
+                              ExportFormat format)
 {
     SafeSaveFile file(path);
     const ByteSink sink = [&file](std::string_view bytes) { file.write(bytes); };
-    const ExportSummary summary = format == ExportFormat::Xbel ? writeXbel(grid, webCount, sink)
-                                                               : writeNetscapeHtml(grid, webCount, sink);
+    const ExportSummary summary = format == ExportFormat::Xbel
+                                      ? writeXbel(grid, webCount, sink)
+                                      : writeNetscapeHtml(grid, webCount, sink);
     file.commit();
     return summary;
 }

@@ -79,7 +79,8 @@ public:
             if (!node.hasFolder) {
                 // Named by its "name" when that came first, else by its root's key for now.
                 node.hasFolder = true;
-                node.folder = newFolder(node.parentFolder, node.name.empty() ? node.rootKey : node.name);
+                node.folder =
+                    newFolder(node.parentFolder, node.name.empty() ? node.rootKey : node.name);
             }
             frame.role = Role::Children;
             frame.folder = node.folder;
@@ -168,10 +169,11 @@ BookmarkList read(std::string_view head, const ReadMore* more, std::size_t sizeH
     rapidjson::Reader reader;
     JsonBlockStream input(SourceInput{head, more, sizeHint});
     // Anything but white space after the document is an error too.
-    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(input, events);
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag>(input, events);
     if (result.IsError())
-        throw DamagedBookmarkFile("byte " + std::to_string(result.Offset()) + ": "
-                                  + rapidjson::GetParseError_En(result.Code()));
+        throw DamagedBookmarkFile("byte " + std::to_string(result.Offset()) + ": " +
+                                  rapidjson::GetParseError_En(result.Code()));
     if (!events.sawRoots())
         throw NotBookmarkFile();
     return list;

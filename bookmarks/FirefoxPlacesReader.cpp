@@ -95,8 +95,7 @@ bool hasTables(sqlite3* db)
     if (sqlite3_prepare_v2(db,
                            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
                            "('moz_bookmarks', 'moz_places')",
-                           -1, &raw, nullptr)
-        != SQLITE_OK)
+                           -1, &raw, nullptr) != SQLITE_OK)
         damaged(db);
     const Statement s(raw);
     const int rc = sqlite3_step(s.get());
@@ -118,19 +117,20 @@ struct Item {
 std::string text(sqlite3_stmt* s, int col)
 {
     const unsigned char* t = sqlite3_column_text(s, col);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
              : std::string();
 }
 
 BookmarkList readItems(sqlite3* db)
 {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT b.id, b.parent, b.type, b.guid, COALESCE(b.title, p.title, ''), p.url "
-                           "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk "
-                           "WHERE b.type IN (1, 2) ORDER BY b.parent, b.position, b.id",
-                           -1, &raw, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT b.id, b.parent, b.type, b.guid, COALESCE(b.title, p.title, ''), p.url "
+            "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk "
+            "WHERE b.type IN (1, 2) ORDER BY b.parent, b.position, b.id",
+            -1, &raw, nullptr) != SQLITE_OK)
         damaged(db);
     const Statement s(raw);
     std::vector<Item> items;
@@ -203,7 +203,8 @@ BookmarkList readItems(sqlite3* db)
             if (item.type == 1) {
                 collector.addIn(level.folder, item.address, item.title);
             } else {
-                const std::size_t f = collector.folderIn(level.folder, firefoxFolderName(item.guid, item.title));
+                const std::size_t f =
+                    collector.folderIn(level.folder, firefoxFolderName(item.guid, item.title));
                 stack.push_back({childrenOf(item.id), 0, f});
             }
         }

@@ -47,7 +47,8 @@ std::size_t reference(std::string& out, std::string_view text, std::size_t i)
         const std::size_t digitsStart = j;
         std::uint64_t value = 0;
         for (; j < text.size(); ++j) {
-            const int d = hex ? hexValue(text[j]) : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
+            const int d =
+                hex ? hexValue(text[j]) : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
             if (d < 0)
                 break;
             if (value <= 0x10FFFF)

@@ -50,11 +50,13 @@ std::string declaredCharset(std::string_view html)
         if (at == std::string_view::npos)
             continue;
         at += 7;
-        while (at < tag.size() && (isSpace(tag[at]) || tag[at] == '=' || tag[at] == '"' || tag[at] == '\''))
+        while (at < tag.size() &&
+               (isSpace(tag[at]) || tag[at] == '=' || tag[at] == '"' || tag[at] == '\''))
             ++at;
         std::string name;
-        while (at < tag.size() && (isLetter(tag[at]) || (tag[at] >= '0' && tag[at] <= '9') || tag[at] == '-'
-                                   || tag[at] == '_' || tag[at] == '.' || tag[at] == ':'))
+        while (at < tag.size() &&
+               (isLetter(tag[at]) || (tag[at] >= '0' && tag[at] <= '9') || tag[at] == '-' ||
+                tag[at] == '_' || tag[at] == '.' || tag[at] == ':'))
             name += lower(tag[at++]);
         if (!name.empty())
             return name;
@@ -67,15 +69,18 @@ std::string_view utf8Text(std::string_view bytes, std::string& converted)
 {
     if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0)
         bytes.remove_prefix(3);
-    else if (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 || std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) {
+    else if (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 ||
+                                   std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) {
         convertToUtf8(bytes, "UTF-16", converted);
         return converted;
     } else {
         std::string charset = declaredCharset(bytes);
         // As browsers read them, the labels of Latin-1 and ASCII stand for Windows-1252.
-        if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" || charset == "ascii")
+        if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" ||
+            charset == "ascii")
             charset = "windows-1252";
-        if (!charset.empty() && charset != "utf-8" && charset != "utf8" && convertToUtf8(bytes, charset, converted))
+        if (!charset.empty() && charset != "utf-8" && charset != "utf8" &&
+            convertToUtf8(bytes, charset, converted))
             return converted;
     }
     if (isUtf8(bytes))
@@ -105,8 +110,8 @@ public:
         }
         endAnchor();
         if (collector_.depth() > 0)
-            fail("the file ends inside a folder (" + std::to_string(collector_.depth())
-                 + " not closed); it may be cut short");
+            fail("the file ends inside a folder (" + std::to_string(collector_.depth()) +
+                 " not closed); it may be cut short");
         return std::move(list_);
     }
 
@@ -152,7 +157,8 @@ private:
     std::string_view tagName()
     {
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/')
+        while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '>' &&
+               text_[pos_] != '/')
             ++pos_;
         return text_.substr(start, pos_ - start);
     }
@@ -170,8 +176,8 @@ private:
                 return;
             }
             const std::size_t nameStart = pos_++;
-            while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '/' && text_[pos_] != '>'
-                   && text_[pos_] != '=')
+            while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '/' &&
+                   text_[pos_] != '>' && text_[pos_] != '=')
                 ++pos_;
             const std::string_view name = text_.substr(nameStart, pos_ - nameStart);
             while (pos_ < text_.size() && isSpace(text_[pos_]))
@@ -240,8 +246,8 @@ private:
         } else if (equalsLower(name, "dd") || equalsLower(name, "hr") || equalsLower(name, "h1")) {
             endAnchor();
             endFolderTitle();
-        } else if (equalsLower(name, "title") || equalsLower(name, "script") || equalsLower(name, "style")
-                   || equalsLower(name, "textarea")) {
+        } else if (equalsLower(name, "title") || equalsLower(name, "script") ||
+                   equalsLower(name, "style") || equalsLower(name, "textarea")) {
             skipRawText(name);
         }
     }
@@ -255,8 +261,9 @@ private:
                 fail("the file ends inside <" + std::string(name) + ">");
             pos_ = close + 2;
             const std::size_t after = pos_ + name.size();
-            if (equalsLower(text_.substr(pos_, name.size()), lowerCopy(name))
-                && (after >= text_.size() || isSpace(text_[after]) || text_[after] == '>' || text_[after] == '/')) {
+            if (equalsLower(text_.substr(pos_, name.size()), lowerCopy(name)) &&
+                (after >= text_.size() || isSpace(text_[after]) || text_[after] == '>' ||
+                 text_[after] == '/')) {
                 pos_ = endOf(">", "an end tag");
                 return;
             }

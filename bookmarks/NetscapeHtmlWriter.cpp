@@ -8,16 +8,33 @@ std::string escapeHtml(std::string_view text)
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
         // Browsers read these files a line at a time, so a line break stays a reference.
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -34,14 +51,15 @@ ExportSummary writeNetscapeHtml(const Grid& grid, int webCount, const ByteSink& 
          "<H1>Bookmarks</H1>\n"
          "<DL><p>\n");
     std::string line;
-    const ExportSummary summary = forEachExported(grid, webCount, [&](const std::string& address, const std::string& title) {
-        line = "    <DT><A HREF=\"";
-        line += escapeHtml(address);
-        line += "\">";
-        line += escapeHtml(title);
-        line += "</A>\n";
-        sink(line);
-    });
+    const ExportSummary summary =
+        forEachExported(grid, webCount, [&](const std::string& address, const std::string& title) {
+            line = "    <DT><A HREF=\"";
+            line += escapeHtml(address);
+            line += "\">";
+            line += escapeHtml(title);
+            line += "</A>\n";
+            sink(line);
+        });
     sink("</DL><p>\n");
     return summary;
 }

@@ -164,8 +164,9 @@ std::string exportedText(std::string_view cell)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
             appendUtf8(out, c == 0x7F ? 0x2421 : 0x2400 + c);
-        } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF
-                   && (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+        } else if (c == 0xEF && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
             appendUtf8(out, 0xFFFD);
             i += 2;
         } else {

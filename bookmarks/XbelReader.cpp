@@ -26,7 +26,10 @@ struct Open {
 
 class XbelStream {
 public:
-    XbelStream(xmlTextReader* reader, BookmarkCollector& collector) : reader_(reader), collector_(collector) {}
+    XbelStream(xmlTextReader* reader, BookmarkCollector& collector)
+        : reader_(reader), collector_(collector)
+    {
+    }
 
     // One node; false at the end of the document.
     bool step()
@@ -37,16 +40,23 @@ public:
         if (rc < 0)
             throw DamagedBookmarkFile(error_.empty() ? "the XML reader stopped" : error_);
         switch (xmlTextReaderNodeType(reader_)) {
-        case XML_READER_TYPE_ELEMENT: element(); break;
-        case XML_READER_TYPE_END_ELEMENT: close(); break;
+        case XML_READER_TYPE_ELEMENT:
+            element();
+            break;
+        case XML_READER_TYPE_END_ELEMENT:
+            close();
+            break;
         case XML_READER_TYPE_TEXT:
         case XML_READER_TYPE_CDATA:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-        case XML_READER_TYPE_WHITESPACE: text(xmlView(xmlTextReaderConstValue(reader_))); break;
+        case XML_READER_TYPE_WHITESPACE:
+            text(xmlView(xmlTextReaderConstValue(reader_)));
+            break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
             text("&" + std::string(xmlView(xmlTextReaderConstName(reader_))) + ";");
             break;
-        default: break;
+        default:
+            break;
         }
         return true;
     }
@@ -129,8 +139,8 @@ BookmarkList readXbel(std::string_view bytes)
     // No NOENT (entities stay references), no DTDLOAD or DTDATTR (nothing outside is read),
     // NONET; HUGE lifts the limits on depth and text length that would stop a real file.
     const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOCDATA;
-    XmlReader reader(
-        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                        nullptr, options));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;

@@ -60,16 +60,18 @@ ExportSummary writeXbel(const Grid& grid, int webCount, const ByteSink& sink)
     check(xmlTextWriterSetIndent(w, 1));
     check(xmlTextWriterSetIndentString(w, x("  ")));
     check(xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr));
-    check(xmlTextWriterWriteDTD(w, x("xbel"), x("+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN//XML"),
-                                x("http://pyxml.sourceforge.net/topics/dtds/xbel.dtd"), nullptr));
+    check(xmlTextWriterWriteDTD(
+        w, x("xbel"), x("+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN//XML"),
+        x("http://pyxml.sourceforge.net/topics/dtds/xbel.dtd"), nullptr));
     check(xmlTextWriterStartElement(w, x("xbel")));
     check(xmlTextWriterWriteAttribute(w, x("version"), x("1.0")));
-    const ExportSummary summary = forEachExported(grid, webCount, [&](const std::string& address, const std::string& title) {
-        check(xmlTextWriterStartElement(w, x("bookmark")));
-        check(xmlTextWriterWriteAttribute(w, x("href"), x(address.c_str())));
-        check(xmlTextWriterWriteElement(w, x("title"), x(title.c_str())));
-        check(xmlTextWriterEndElement(w));
-    });
+    const ExportSummary summary =
+        forEachExported(grid, webCount, [&](const std::string& address, const std::string& title) {
+            check(xmlTextWriterStartElement(w, x("bookmark")));
+            check(xmlTextWriterWriteAttribute(w, x("href"), x(address.c_str())));
+            check(xmlTextWriterWriteElement(w, x("title"), x(title.c_str())));
+            check(xmlTextWriterEndElement(w));
+        });
     check(xmlTextWriterEndDocument(w));
     check(xmlTextWriterFlush(w));
     return summary;

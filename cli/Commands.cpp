@@ -15,7 +15,6 @@
 namespace havenlist::cli {
 namespace {
 
-
 } // namespace
 
 void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out)

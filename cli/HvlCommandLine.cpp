@@ -48,8 +48,8 @@ std::string readCopies(const std::string& text, int& copies)
     const char* end = text.data() + text.size();
     unsigned long long value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value);
-    if (begin == end || stop != end
-        || (error != std::errc() && error != std::errc::result_out_of_range))
+    if (begin == end || stop != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
         return "--copies: '" + text + "' is not a whole number";
     if (text[0] == '-') {
         copies = 0;
@@ -91,7 +91,8 @@ int runHvl(int argc, char** argv)
         ->option_text("SECONDS")
         ->capture_default_str();
 
-    auto* check = app.add_subcommand("check", "Open FILE as the program does and print its number of entries.");
+    auto* check = app.add_subcommand(
+        "check", "Open FILE as the program does and print its number of entries.");
     check->add_option("FILE", file, "Collection file")->required();
 
     auto* list = app.add_subcommand("list", "Print the printed listing's lines.");
@@ -105,7 +106,8 @@ int runHvl(int argc, char** argv)
     sort->add_option("FILE", file, "Collection file")->required();
     sort->add_option("-o,--output", output, "Save here instead of back to FILE");
 
-    auto* find = app.add_subcommand("find", "Print the number of the first entry whose cell holds TEXT.");
+    auto* find =
+        app.add_subcommand("find", "Print the number of the first entry whose cell holds TEXT.");
     addColumnOption(find, "--in", columnName, "Column to search");
     find->add_option("TEXT", text, "Text to look for")->required();
     find->add_option("FILE", file, "Collection file")->required();
@@ -114,33 +116,43 @@ int runHvl(int argc, char** argv)
     copy->add_option("FILE", file, "Collection file")->required();
     copy->add_option("OUT", output, "File to save to")->required();
 
-    auto* add = app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new "
-                                          "collection. CR and Ctrl+Z, which a collection file "
-                                          "cannot hold, become blanks.");
+    auto* add =
+        app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new "
+                                  "collection. CR and Ctrl+Z, which a collection file "
+                                  "cannot hold, become blanks.");
     add->add_option("FILE", file, "Collection file")->required();
     add->add_option("WEB", web, "Web address")->required();
     add->add_option("REMARK", remark, "Remark");
 
     ImportRequest importRequest;
-    auto* import = app.add_subcommand("import",
-        "Bring the links of bookmark files into a collection: address as the web address, title as the remark.");
-    import->add_option("SOURCE", importRequest.sources,
-                       "Bookmark files, recognised by content: Netscape HTML (every browser's export), a Chromium "
-                       "Bookmarks file (JSON), a Firefox places.sqlite or backup (.json, .jsonlz4), Safari's "
-                       "Bookmarks.plist, XBEL, CSV and JSON exports of bookmark services (Pocket, Instapaper, "
-                       "Raindrop, Pinboard, ...), or a folder of Internet Shortcuts (.url)")
+    auto* import =
+        app.add_subcommand("import", "Bring the links of bookmark files into a collection: address "
+                                     "as the web address, title as the remark.");
+    import
+        ->add_option(
+            "SOURCE", importRequest.sources,
+            "Bookmark files, recognised by content: Netscape HTML (every browser's export), a "
+            "Chromium "
+            "Bookmarks file (JSON), a Firefox places.sqlite or backup (.json, .jsonlz4), Safari's "
+            "Bookmarks.plist, XBEL, CSV and JSON exports of bookmark services (Pocket, Instapaper, "
+            "Raindrop, Pinboard, ...), or a folder of Internet Shortcuts (.url)")
         ->required();
-    auto* importOutput = import->add_option("-o,--output", importRequest.output, "New collection file to write");
+    auto* importOutput =
+        import->add_option("-o,--output", importRequest.output, "New collection file to write");
     auto* importInto = import->add_option("--into", importRequest.into,
-        "Collection to add the links it does not hold yet to (a missing file starts as a new collection)");
+                                          "Collection to add the links it does not hold yet to (a "
+                                          "missing file starts as a new collection)");
     importOutput->excludes(importInto);
     import->add_flag("--folders", importRequest.folders, "Remarks as \"Folder/Sub: Title\"");
 
     std::string exportFormat;
-    auto* exportCommandLine = app.add_subcommand("export",
-        "Write the entries with an address as a bookmark file that browsers and bookmark tools import.");
+    auto* exportCommandLine =
+        app.add_subcommand("export", "Write the entries with an address as a bookmark file that "
+                                     "browsers and bookmark tools import.");
     exportCommandLine->add_option("FILE", file, "Collection file")->required();
-    exportCommandLine->add_option("-o,--output", output, "Bookmark file to write (.xbel: XBEL, otherwise HTML)")->required();
+    exportCommandLine
+        ->add_option("-o,--output", output, "Bookmark file to write (.xbel: XBEL, otherwise HTML)")
+        ->required();
     exportCommandLine->add_option("--format", exportFormat, "html or xbel, whatever OUT's name")
         ->check(CLI::IsMember({"html", "xbel"}));
 
@@ -167,8 +179,10 @@ int runHvl(int argc, char** argv)
         ->capture_default_str();
     links->add_flag("--all", linksOptions.all, "A line for every entry, with ok and skipped");
     bool fixMovedFlag = false;
-    auto* fixMoved = links->add_flag("--fix-moved", fixMovedFlag, "Save with each moved address replaced by where it went");
-    auto* fixOutput = links->add_option("-o,--output", linksOptions.fixMovedTo, "File to save to with --fix-moved (may be FILE)");
+    auto* fixMoved = links->add_flag("--fix-moved", fixMovedFlag,
+                                     "Save with each moved address replaced by where it went");
+    auto* fixOutput = links->add_option("-o,--output", linksOptions.fixMovedTo,
+                                        "File to save to with --fix-moved (may be FILE)");
     fixMoved->needs(fixOutput);
     fixOutput->needs(fixMoved);
 

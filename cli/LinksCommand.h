@@ -7,7 +7,7 @@
 namespace havenlist {
 class Grid;
 struct LockWait;
-}
+} // namespace havenlist
 
 namespace havenlist::cli {
 

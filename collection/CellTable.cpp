@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-namespace havenlist
-{
-namespace
-{
+namespace havenlist {
+namespace {
 
 // Below this much left-behind text a compaction is not worth its copy.
 constexpr std::size_t kCompactFloor = 1 << 20;

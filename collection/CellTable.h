@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace havenlist
-{
+namespace havenlist {
 
 // Rows of two byte-string cells, held apart from any grid: what the collection reader fills
 // before the grid takes it over in one step, and the storage behind the in-memory grid.
@@ -16,8 +15,7 @@ namespace havenlist
 // old one left behind; the store is compacted when what is left behind outgrows what is used.
 // Moving rows moves only those places, and they are kept in blocks, so that adding a row never
 // moves them all and removing one moves only the rows on its shorter side.
-class CellTable
-{
+class CellTable {
 public:
     CellTable() = default;
     explicit CellTable(int rows) : cells_(static_cast<std::size_t>(rows) * 2) {}

@@ -48,15 +48,16 @@ CountValue convertCountChecked(std::string_view line)
             break;
         low = low * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
         if (!overflow) {
-            magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+            magnitude =
+                magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
             overflow = magnitude >= cap;
         }
     }
 
     const bool signApplies = negative && i == line.size();
-    const std::uint64_t limit = signApplies
-        ? std::uint64_t{1} << 31
-        : static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    const std::uint64_t limit =
+        signApplies ? std::uint64_t{1} << 31
+                    : static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
     CountValue result;
     result.fits = !overflow && magnitude <= limit;

@@ -43,7 +43,7 @@ FileHandle FileHandle::openForReading(const std::string& path)
     if (fd < 0)
         throw IoError(openErrorCode(errno, path));
     FileHandle handle(fd);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         throw IoError::fromErrno(EISDIR);
     return handle;
@@ -88,7 +88,7 @@ int openErrorCode(int err, const std::string& path)
 {
     if (err == ENOENT) {
         const std::string folder = folderPart(path);
-        struct stat st{};
+        struct stat st {};
         if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             return IoError::codeForErrno(ENOTDIR);
     }

@@ -17,7 +17,8 @@ std::string entryLine(const Grid& grid, int row)
 void writeListing(const Grid& grid, int webCount, int copies,
                   const std::function<void(std::string_view line)>& emit)
 {
-    writeListing(grid, [webCount] { return webCount; }, copies, emit);
+    writeListing(
+        grid, [webCount] { return webCount; }, copies, emit);
 }
 
 void writeListing(const Grid& grid, const std::function<int()>& webCount, int copies,

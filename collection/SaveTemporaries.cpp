@@ -27,8 +27,9 @@ std::string prefixFor(const std::string& target)
 
 bool isTemporaryOf(std::string_view name, const std::string& prefix)
 {
-    return name.size() == prefix.size() + kSuffixLength && name.substr(0, prefix.size()) == prefix
-        && name.find_first_not_of(kSuffixLetters, prefix.size()) == std::string_view::npos;
+    return name.size() == prefix.size() + kSuffixLength &&
+           name.substr(0, prefix.size()) == prefix &&
+           name.find_first_not_of(kSuffixLetters, prefix.size()) == std::string_view::npos;
 }
 
 // Removes the file when no save holds it: a save keeps its lock until the file has taken the
@@ -39,9 +40,11 @@ void removeIfAbandoned(const std::string& path) noexcept
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return;
-    struct stat held{}, named{};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
         ::unlink(path.c_str());
     ::close(fd);
 }

@@ -44,8 +44,8 @@ QString wrapLine(const QString& line, const QFontMetrics& metrics, int width)
             out += QLatin1Char('\n');
         }
         current = metrics.horizontalAdvance(word) <= width
-            ? word
-            : breakLongWord(word, metrics, width, out);
+                      ? word
+                      : breakLongWord(word, metrics, width, out);
     }
     return out + current;
 }

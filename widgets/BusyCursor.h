@@ -3,13 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace havenlist
-{
+namespace havenlist {
 
 // Shows the busy cursor over the whole program while a command that may take a while runs,
 // and puts the previous cursor back however the command ends, an error included.
-class BusyCursor
-{
+class BusyCursor {
 public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }

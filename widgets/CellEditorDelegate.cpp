@@ -27,7 +27,8 @@ void CellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     const QString text = index.data(Qt::EditRole).toString();
     if (line->text() == text)
         return;
-    if (auto* validator = line->findChild<CellTextValidator*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* validator =
+            line->findChild<CellTextValidator*>(QString(), Qt::FindDirectChildrenOnly))
         validator->setBaseline(text);
     line->setText(text);
 }
@@ -43,7 +44,8 @@ bool CellEditorDelegate::isWindowShortcut(const QKeyEvent& event)
 bool CellEditorDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
-    if (editor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (editor &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (event->type() == QEvent::ShortcutOverride) {
             if (isWindowShortcut(key)) {

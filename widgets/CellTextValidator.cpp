@@ -29,8 +29,8 @@ QValidator::State CellTextValidator::validate(QString& input, int& pos) const
     while (prefix < maxCommon && input[prefix] == accepted_[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < maxCommon - prefix
-           && input[input.size() - 1 - suffix] == accepted_[accepted_.size() - 1 - suffix])
+    while (suffix < maxCommon - prefix &&
+           input[input.size() - 1 - suffix] == accepted_[accepted_.size() - 1 - suffix])
         ++suffix;
     const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
     const QString kept = cleanInserted(inserted);

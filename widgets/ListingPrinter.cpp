@@ -60,8 +60,7 @@ void ListingPrinter::print(QWidget* parent, const Grid& grid, int webCount)
     print(parent, grid, [webCount] { return webCount; });
 }
 
-void ListingPrinter::print(QWidget* parent, const Grid& grid,
-                           const std::function<int()>& webCount)
+void ListingPrinter::print(QWidget* parent, const Grid& grid, const std::function<int()>& webCount)
 {
     if (!system_->hasDefaultPrinter())
         throw Error(kNoDefaultPrinter);
@@ -90,9 +89,8 @@ void ListingPrinter::print(QWidget* parent, const Grid& grid,
         throw Error(kNotValid);
 }
 
-bool printListing(QPagedPaintDevice& device, const Grid& grid,
-                  const std::function<int()>& webCount, int copies,
-                  const std::function<void()>& betweenPages)
+bool printListing(QPagedPaintDevice& device, const Grid& grid, const std::function<int()>& webCount,
+                  int copies, const std::function<void()>& betweenPages)
 {
     PrinterTextDevice text(device);
     text.setBetweenPages(betweenPages);

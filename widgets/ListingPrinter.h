@@ -41,8 +41,7 @@ private:
 // The job itself: the listing with `copies` rounds of entry lines, laid out by the printer text
 // device on `device`. `betweenPages` runs between pages. False when the device cannot be
 // opened for output; then no job was started.
-bool printListing(QPagedPaintDevice& device, const Grid& grid,
-                  const std::function<int()>& webCount, int copies,
-                  const std::function<void()>& betweenPages = {});
+bool printListing(QPagedPaintDevice& device, const Grid& grid, const std::function<int()>& webCount,
+                  int copies, const std::function<void()>& betweenPages = {});
 
 } // namespace havenlist

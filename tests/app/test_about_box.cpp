@@ -131,9 +131,10 @@ TEST(AboutBox, CornerButtonsAreDisabledAndDoNothing)
 {
     TForm2 box;
     box.show();
-    const std::pair<QPushButton*, QPoint> corners[] = {
-        {box.Button1, {9, 8}}, {box.Button2, {298, 196}}, {box.Button3, {298, 8}},
-        {box.Button4, {9, 196}}};
+    const std::pair<QPushButton*, QPoint> corners[] = {{box.Button1, {9, 8}},
+                                                       {box.Button2, {298, 196}},
+                                                       {box.Button3, {298, 8}},
+                                                       {box.Button4, {9, 196}}};
     for (const auto& [button, topLeft] : corners) {
         EXPECT_EQ(button->geometry(), QRect(topLeft, QSize(11, 11))) << topLeft.x();
         EXPECT_FALSE(button->isEnabled());
@@ -171,17 +172,46 @@ TEST(AboutBox, LabelsStackBackToFrontWithTheirLooks)
     };
     const Look looks[] = {
         {&TForm2::Label1, "Havenlist", {65, 13}, "Arial", 29, true, false, Qt::red, true},
-        {&TForm2::Label2, "Havenlist", {68, 14}, "Arial", 28, true, false, QColor(0, 128, 128), true},
+        {&TForm2::Label2,
+         "Havenlist",
+         {68, 14},
+         "Arial",
+         28,
+         true,
+         false,
+         QColor(0, 128, 128),
+         true},
         {&TForm2::Label3, "v.1.0", {260, 27}, "MS Sans Serif", 13, false, false, Qt::red, false},
         {&TForm2::Label5, "Quorvane", {77, 53}, "Times New Roman", 43, true, true, Qt::cyan, true},
         {&TForm2::Label6, "by", {151, 45}, "MS Sans Serif", 13, true, false, Qt::cyan, false},
-        {&TForm2::Label7, "Copyright (c) Quorvane", {12, 112}, "MS Sans Serif", 16, true, false,
-         QColor(128, 0, 128), false},
+        {&TForm2::Label7,
+         "Copyright (c) Quorvane",
+         {12, 112},
+         "MS Sans Serif",
+         16,
+         true,
+         false,
+         QColor(128, 0, 128),
+         false},
         {&TForm2::Label4, "Quorvane", {82, 55}, "Times New Roman", 41, true, true, Qt::blue, true},
-        {&TForm2::Label8, "Made by Quorvane", {83, 136}, "Times New Roman", 15, true, true,
-         Qt::yellow, false},
-        {&TForm2::Label9, "quorvane@example.org", {75, 154}, "MS Sans Serif", 13, false, false,
-         Qt::yellow, false},
+        {&TForm2::Label8,
+         "Made by Quorvane",
+         {83, 136},
+         "Times New Roman",
+         15,
+         true,
+         true,
+         Qt::yellow,
+         false},
+        {&TForm2::Label9,
+         "quorvane@example.org",
+         {75, 154},
+         "MS Sans Serif",
+         13,
+         false,
+         false,
+         Qt::yellow,
+         false},
     };
     TForm2 box;
     QList<QLabel*> stacked = box.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);

@@ -20,7 +20,6 @@ namespace {
 
 class BadInput : public MainWindowFixture {
 protected:
-
     // Pastes `text` into the current cell's editor and closes it with Enter.
     void pasteIntoCurrentCell(const QString& text)
     {

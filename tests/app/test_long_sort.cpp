@@ -300,7 +300,9 @@ TEST_P(HandedOver, WaitsUntilTheSortHasEnded)
 {
     const HandOver& h = GetParam();
     const QString file = writeCollection("Havenlist v.1.0\r\n1\r\nhttp://other\r\nkept\r\n");
-    dialogs.confirmations.push_back(Confirmation::No);
+    // Only an open asks about the unsaved sort; links are simply added to it.
+    if (!h.shownAfter.isEmpty())
+        dialogs.confirmations.push_back(Confirmation::No);
     WorkerGate gate;
     const bool ran = whileSortRuns([this] { form->Web1Click(); },
                                    [&](QProgressDialog&) {

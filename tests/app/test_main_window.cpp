@@ -116,15 +116,29 @@ TEST_P(DeleteWeb, RemovesTheCurrentEntry)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteWeb,
-    ::testing::Values(
-        DeleteCase{"single_entry_is_emptied", {{"w", "r"}}, 1, 0, {{"", ""}}, 1, "1"},
-        DeleteCase{"single_empty_entry_stays", {{"", ""}}, 1, 0, {{"", ""}}, 1, "1"},
-        DeleteCase{"first_of_three", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 1, 0,
-                   {{"b", "2"}, {"c", "3"}}, 1, "2"},
-        DeleteCase{"last_of_three_moves_current_up", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 3, 0,
-                   {{"a", "1"}, {"b", "2"}}, 2, "2"},
-        DeleteCase{"from_the_remark_column", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 2, 1,
-                   {{"a", "1"}, {"c", "3"}}, 2, "2"}),
+    ::testing::Values(DeleteCase{"single_entry_is_emptied", {{"w", "r"}}, 1, 0, {{"", ""}}, 1, "1"},
+                      DeleteCase{"single_empty_entry_stays", {{"", ""}}, 1, 0, {{"", ""}}, 1, "1"},
+                      DeleteCase{"first_of_three",
+                                 {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                 1,
+                                 0,
+                                 {{"b", "2"}, {"c", "3"}},
+                                 1,
+                                 "2"},
+                      DeleteCase{"last_of_three_moves_current_up",
+                                 {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                 3,
+                                 0,
+                                 {{"a", "1"}, {"b", "2"}},
+                                 2,
+                                 "2"},
+                      DeleteCase{"from_the_remark_column",
+                                 {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                 2,
+                                 1,
+                                 {{"a", "1"}, {"c", "3"}},
+                                 2,
+                                 "2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, CopyWebTakesTheWebCellOfTheCurrentRowAndChangesNothing)

@@ -7,15 +7,15 @@
 #include "widgets/StringGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -118,8 +118,8 @@ std::pair<QString, bool> shownText(QMessageBox* box)
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!label)
         return {};
-    return {label->text(), box->textFormat() == Qt::PlainText
-                               && label->textFormat() == Qt::PlainText};
+    return {label->text(),
+            box->textFormat() == Qt::PlainText && label->textFormat() == Qt::PlainText};
 }
 
 TEST_F(RealDialogs, BoxesShowUserTextAsTypedNeverAsMarkup)
@@ -170,9 +170,9 @@ WrappedBox wrappedBox(QMessageBox* box)
         shown.linesFit = shown.linesFit && label->fontMetrics().horizontalAdvance(line) <= half;
     const QRect labelOnScreen(label->mapToGlobal(QPoint()), label->size());
     const QRect boxOnScreen(box->mapToGlobal(QPoint()), box->size());
-    shown.onScreen = boxOnScreen.contains(labelOnScreen)
-        && box->screen()->geometry().contains(boxOnScreen)
-        && label->sizeHint().width() <= label->width();
+    shown.onScreen = boxOnScreen.contains(labelOnScreen) &&
+                     box->screen()->geometry().contains(boxOnScreen) &&
+                     label->sizeHint().width() <= label->width();
     return shown;
 }
 
@@ -205,7 +205,9 @@ TEST_F(RealDialogs, LongWordsWrapWithinHalfTheScreenAndShowWhole)
     form->New1Click();
     EXPECT_TRUE(prompt.linesFit) << prompt.text.toStdString();
     EXPECT_TRUE(prompt.onScreen);
-    EXPECT_EQ(QString(prompt.text).replace(QLatin1String("To\n"), QLatin1String("To ")).remove(QLatin1Char('\n')),
+    EXPECT_EQ(QString(prompt.text)
+                  .replace(QLatin1String("To\n"), QLatin1String("To "))
+                  .remove(QLatin1Char('\n')),
               "Save Changes To " + QString(200, QLatin1Char('n')) + ".hvl");
 }
 

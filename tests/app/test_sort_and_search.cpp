@@ -73,8 +73,7 @@ class Find : public SortAndSearch, public ::testing::WithParamInterface<FindCase
 TEST_P(Find, MovesToTheFirstMatchingEntryOrSaysSo)
 {
     const FindCase& c = GetParam();
-    load({{"", "xyzabc"}, {"http://abc.example", "Mixed Case"}, {"ab", " lead"},
-          {"z", "trail "}});
+    load({{"", "xyzabc"}, {"http://abc.example", "Mixed Case"}, {"ab", " lead"}, {"z", "trail "}});
     grid().setCurrentCell(0, 4);
     find(c.column, QString::fromUtf8(c.text));
     const QString section = c.column == kWebColumn ? "Web" : "Remark";

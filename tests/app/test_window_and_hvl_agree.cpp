@@ -22,7 +22,8 @@ using havenlist::test::PrivateCups;
 namespace {
 
 // The command-line tool's fixtures, shared by both.
-const QString kFixtures = QDir::cleanPath(QStringLiteral(HAVENLIST_TEST_DATA "/../../cli/data")) + '/';
+const QString kFixtures =
+    QDir::cleanPath(QStringLiteral(HAVENLIST_TEST_DATA "/../../cli/data")) + '/';
 
 struct HvlRun {
     int status;

@@ -22,8 +22,10 @@ TEST(ChromiumJson, ReadsEveryUrlOfEveryRootThroughNestedFolders)
     EXPECT_EQ(recogniseSource(bytes), SourceFormat::ChromiumJson);
     const Links expected = {
         {"https://blog.chromium.org/", "Chromium Blog", "Bookmarks bar"},
-        {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC", "Tokyo \u2014 \u6771\u4eac", "Bookmarks bar/Travel"},
-        {"https://www.example.com/?q=a&b=\u00e9", "Say \"hi\"\t\\ back", "Bookmarks bar/Travel/Deeper"},
+        {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC", "Tokyo \u2014 \u6771\u4eac",
+         "Bookmarks bar/Travel"},
+        {"https://www.example.com/?q=a&b=\u00e9", "Say \"hi\"\t\\ back",
+         "Bookmarks bar/Travel/Deeper"},
         {"https://untitled.example.org/", "", "Other bookmarks"},
         {"https://m.example.com/", "On the phone", "Mobile bookmarks"},
     };
@@ -38,7 +40,8 @@ TEST(ChromiumJson, ReadsRootsBeyondTheKnownOnes)
         "workspaces": {"name": "", "type": "folder", "children": [{"type": "url", "name": "W", "url": "https://w.example/"}]},
         "other": {"name": "Other", "type": "folder", "children": [{"type": "url", "name": "O", "url": "https://o.example/"}]}
     }, "version": 1})";
-    const Links expected = {{"https://w.example/", "W", "workspaces"}, {"https://o.example/", "O", "Other"}};
+    const Links expected = {{"https://w.example/", "W", "workspaces"},
+                            {"https://o.example/", "O", "Other"}};
     EXPECT_EQ(linksOf(readChromiumJson(json)), expected);
 }
 
@@ -50,7 +53,9 @@ TEST(ChromiumJson, RefusesOtherJsonAndDamagedJson)
     cut.resize(cut.size() / 2);
     EXPECT_THROW(readChromiumJson(cut), DamagedBookmarkFile);
     EXPECT_THROW(readChromiumJson(R"({"roots": {}} trailing)"), DamagedBookmarkFile);
-    EXPECT_THROW(readChromiumJson(R"({"roots": {"other": {"children": [{"type": "url", "url": "a"})"), DamagedBookmarkFile);
+    EXPECT_THROW(
+        readChromiumJson(R"({"roots": {"other": {"children": [{"type": "url", "url": "a"})"),
+        DamagedBookmarkFile);
 }
 
 TEST(ChromiumJson, ReadsAnyDepthAndNamesThatComeBeforeChildren)

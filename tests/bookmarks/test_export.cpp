@@ -8,9 +8,9 @@
 
 using havenlist::CellTable;
 using havenlist::MemoryGrid;
-using havenlist::bookmarks::ExportFormat;
 using havenlist::bookmarks::exportBookmarks;
 using havenlist::bookmarks::exportedText;
+using havenlist::bookmarks::ExportFormat;
 using havenlist::bookmarks::isUtf8;
 using havenlist::bookmarks::readBookmarkSource;
 using havenlist::test::readBytes;
@@ -53,15 +53,33 @@ std::pair<std::string, std::string> entry(int i)
     std::string web = "https://site" + n + ".example.com/path?a=" + n + "&b=\"x\"<y>";
     std::string remark = "Title " + n + " & <tag> 'q'";
     switch (i % 1000) {
-    case 1: remark = "caf\xE9 in an old collection"; break;
-    case 2: remark = std::string("a NUL\0here", 10); break;
-    case 3: remark = "controls \x01\x02\x1B\x7F end"; break;
-    case 4: remark = "line\nbreak\tand tab"; break;
-    case 5: web = "https://\xC3\xA9t\xC3\xA9.example/" + n; break;
-    case 6: remark = "  blanks around  "; break;
-    case 7: remark.clear(); break;
-    case 8: web = "https://bytes.example/\xE9" + n; break;
-    case 9: remark = "&amp; literal &lt; &#39;"; break;
+    case 1:
+        remark = "caf\xE9 in an old collection";
+        break;
+    case 2:
+        remark = std::string("a NUL\0here", 10);
+        break;
+    case 3:
+        remark = "controls \x01\x02\x1B\x7F end";
+        break;
+    case 4:
+        remark = "line\nbreak\tand tab";
+        break;
+    case 5:
+        web = "https://\xC3\xA9t\xC3\xA9.example/" + n;
+        break;
+    case 6:
+        remark = "  blanks around  ";
+        break;
+    case 7:
+        remark.clear();
+        break;
+    case 8:
+        web = "https://bytes.example/\xE9" + n;
+        break;
+    case 9:
+        remark = "&amp; literal &lt; &#39;";
+        break;
     }
     return {web, remark};
 }
@@ -99,9 +117,11 @@ TEST_P(ExportRoundTrip, ReadsBackAHundredThousandEntriesAsTheRulesSay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ExportRoundTrip, testing::Values(ExportFormat::NetscapeHtml, ExportFormat::Xbel),
+INSTANTIATE_TEST_SUITE_P(Formats, ExportRoundTrip,
+                         testing::Values(ExportFormat::NetscapeHtml, ExportFormat::Xbel),
                          [](const testing::TestParamInfo<ExportFormat>& info) {
-                             return std::string(info.param == ExportFormat::Xbel ? "Xbel" : "NetscapeHtml");
+                             return std::string(info.param == ExportFormat::Xbel ? "Xbel"
+                                                                                 : "NetscapeHtml");
                          });
 
 TEST(Export, WritesTheShapeBrowsersImport)
@@ -123,8 +143,10 @@ TEST(Export, WritesTheShapeBrowsersImport)
               "</DL><p>\n");
     const std::string xbel = readBytes(dir.file("a.xbel"));
     EXPECT_EQ(xbel.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xbel", 0), 0u);
-    EXPECT_NE(xbel.find("<bookmark href=\"https://example.org/?a=1&amp;b=2\">\n    <title>Tom &amp; Jerry</title>\n  </bookmark>"),
-              std::string::npos) << xbel;
+    EXPECT_NE(xbel.find("<bookmark href=\"https://example.org/?a=1&amp;b=2\">\n    <title>Tom "
+                        "&amp; Jerry</title>\n  </bookmark>"),
+              std::string::npos)
+        << xbel;
 }
 
 } // namespace

@@ -22,7 +22,8 @@ namespace {
 // falls back to the page's title, an empty one stays empty.
 const Links kProfile = {
     {"https://support.mozilla.org/products/firefox", "Get Help", "Bookmarks Menu"},
-    {"https://cooking.example.org/pate", "P\u00e2t\u00e9 en cro\u00fbte \u2014 places title", "Bookmarks Menu/Recipes"},
+    {"https://cooking.example.org/pate", "P\u00e2t\u00e9 en cro\u00fbte \u2014 places title",
+     "Bookmarks Menu/Recipes"},
     {"https://www.example.com/empty-title", "", "Bookmarks Menu/Recipes"},
     {"https://news.example.net/", "First on the toolbar", "Bookmarks Toolbar"},
     {"https://second.example.net/", "Second on the toolbar", "Bookmarks Toolbar"},
@@ -43,7 +44,8 @@ TEST(FirefoxPlaces, ReadsTheDatabaseOfARunningBrowserWithoutTouchingIt)
 
     const auto list = readBookmarkSource(path);
     Links expected = kProfile;
-    expected.insert(expected.begin() + 5, {"https://latest.example.com/", "Added a moment ago", "Bookmarks Toolbar"});
+    expected.insert(expected.begin() + 5,
+                    {"https://latest.example.com/", "Added a moment ago", "Bookmarks Toolbar"});
     EXPECT_EQ(linksOf(list), expected);
     EXPECT_EQ(list.savedSearches, 1u);
 
@@ -76,9 +78,11 @@ TEST(FirefoxPlaces, ReadsAnyFolderDepthAndLinksNoFolderReaches)
     const std::string path = dir.file("places.sqlite");
     {
         PlacesDatabase browser(path, false);
-        browser.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                     "INSERT INTO moz_bookmarks (id, type, parent, position, title, guid) "
-                     "SELECT 1000 + i, 2, CASE i WHEN 1 THEN 5 ELSE 999 + i END, 1, 'f', 'deep' || i FROM n");
+        browser.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO moz_bookmarks (id, type, parent, position, title, guid) "
+            "SELECT 1000 + i, 2, CASE i WHEN 1 THEN 5 ELSE 999 + i END, 1, 'f', 'deep' || i FROM "
+            "n");
         browser.addLink(4000, "https://deep.example/", "Deep");
         // A link whose folder is gone.
         browser.addLink(99999, "https://orphan.example/", "Orphan");
@@ -97,7 +101,8 @@ TEST(FirefoxPlaces, RefusesADatabaseWithoutBookmarkTables)
     {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(db);
     }
     EXPECT_THROW(readBookmarkSource(path), NotBookmarkFile);

@@ -38,54 +38,75 @@ TEST_P(BrowserExport, ReadsEveryLinkWithTitleAndFolder)
     EXPECT_EQ(list.savedSearches, c.savedSearches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, BrowserExport, testing::Values(
-    FamilyCase{"firefox.html", {
-        {"https://www.mozilla.org/en-US/firefox/central/", "Getting Started", ""},
-        {"https://developer.mozilla.org/en-US/docs/Web/HTML", "HTML: HyperText Markup Language | MDN", "Bookmarks Toolbar"},
-        {"https://www.example.com/weather?city=Z%C3%BCrich&units=metric", "Z\u00fcrich \u2013 Wetter", "Bookmarks Toolbar/News & Weather"},
-        {"https://news.example.org/", "", "Bookmarks Toolbar/News & Weather"},
-        {"https://www.example.net/%E2%9C%93", "Check \u2713 \u2713 \u2026", "Other Bookmarks"},
-    }, 1},
-    FamilyCase{"chromium.html", {
-        {"https://mail.example.com/mail/u/0/#inbox", "Inbox (3) - me@example.com", "Bookmarks bar"},
-        {"javascript:(function(){alert(%22hi%22)})()", "Bookmarklet", "Bookmarks bar"},
-        {"https://cooking.example.org/recipes/1024-p\u00e2t\u00e9-en-cro\u00fbte", "P\u00e2t\u00e9 en cro\u00fbte", "Bookmarks bar/Recipes"},
-        {"https://www.example.com/other", "Loose in Other bookmarks", ""},
-        {"https://m.example.com/", "Phone <3", "Mobile bookmarks"},
-    }},
-    FamilyCase{"edge.html", {
-        {"https://www.bing.com/search?q=%22quoted+words%22&form=QBLH", "\"quoted words\" - Search", "Favorites bar"},
-        {"https://intranet.example.com/wiki/Start", "Start page", "Favorites bar/Work"},
-        {"https://www.example.org/", "Example", "Other favorites"},
-    }},
-    FamilyCase{"safari.html", {
-        {"https://www.apple.com/", "Apple", "Favorites"},
-        {"https://www.example.com/caf%C3%A9", "Caf\u00e9", "Favorites"},
-        {"https://www.example.org/long-read", "A long read", "Reading List"},
-    }},
-    // CR LF line ends, no declared character set, Windows-1252 bytes.
-    FamilyCase{"internet_explorer.html", {
-        {"http://go.microsoft.com/fwlink/?LinkId=69157", "Free Hotmail", "Links"},
-        {"http://www.example.fr/caf\u00e9", "Caf\u00e9 \u201cLe Select\u201d \u20ac 5", "Caf\u00e9s"},
-    }},
-    FamilyCase{"pocket.html", {
-        {"https://longform.example.com/story", "A story worth the time", ""},
-        {"https://www.example.com/no-title", "", ""},
-        {"https://blog.example.org/post?id=7&ref=pocket", "Seven things", ""},
-    }},
-    FamilyCase{"pinboard.html", {
-        {"https://sqlite.org/lang_select.html", "SELECT", ""},
-        {"https://www.example.com/a&b", "A & B", ""},
-    }},
-    FamilyCase{"shaarli.html", {
-        {"https://shaarli.example.net/?abc123", "Note: a text-only shaare", ""},
-        {"https://www.example.com/", "Private one", ""},
-    }},
-    // Lower case, single quotes, unquoted values.
-    FamilyCase{"linkding.html", {
-        {"https://linkding.example.org/bookmarks?q=%23tag", "It's \"linkding\"", ""},
-        {"https://www.example.com/unquoted", "Unquoted & plain", ""},
-    }}),
+INSTANTIATE_TEST_SUITE_P(
+    Families, BrowserExport,
+    testing::Values(
+        FamilyCase{"firefox.html",
+                   {
+                       {"https://www.mozilla.org/en-US/firefox/central/", "Getting Started", ""},
+                       {"https://developer.mozilla.org/en-US/docs/Web/HTML",
+                        "HTML: HyperText Markup Language | MDN", "Bookmarks Toolbar"},
+                       {"https://www.example.com/weather?city=Z%C3%BCrich&units=metric",
+                        "Z\u00fcrich \u2013 Wetter", "Bookmarks Toolbar/News & Weather"},
+                       {"https://news.example.org/", "", "Bookmarks Toolbar/News & Weather"},
+                       {"https://www.example.net/%E2%9C%93", "Check \u2713 \u2713 \u2026",
+                        "Other Bookmarks"},
+                   },
+                   1},
+        FamilyCase{
+            "chromium.html",
+            {
+                {"https://mail.example.com/mail/u/0/#inbox", "Inbox (3) - me@example.com",
+                 "Bookmarks bar"},
+                {"javascript:(function(){alert(%22hi%22)})()", "Bookmarklet", "Bookmarks bar"},
+                {"https://cooking.example.org/recipes/1024-p\u00e2t\u00e9-en-cro\u00fbte",
+                 "P\u00e2t\u00e9 en cro\u00fbte", "Bookmarks bar/Recipes"},
+                {"https://www.example.com/other", "Loose in Other bookmarks", ""},
+                {"https://m.example.com/", "Phone <3", "Mobile bookmarks"},
+            }},
+        FamilyCase{
+            "edge.html",
+            {
+                {"https://www.bing.com/search?q=%22quoted+words%22&form=QBLH",
+                 "\"quoted words\" - Search", "Favorites bar"},
+                {"https://intranet.example.com/wiki/Start", "Start page", "Favorites bar/Work"},
+                {"https://www.example.org/", "Example", "Other favorites"},
+            }},
+        FamilyCase{"safari.html",
+                   {
+                       {"https://www.apple.com/", "Apple", "Favorites"},
+                       {"https://www.example.com/caf%C3%A9", "Caf\u00e9", "Favorites"},
+                       {"https://www.example.org/long-read", "A long read", "Reading List"},
+                   }},
+        // CR LF line ends, no declared character set, Windows-1252 bytes.
+        FamilyCase{"internet_explorer.html",
+                   {
+                       {"http://go.microsoft.com/fwlink/?LinkId=69157", "Free Hotmail", "Links"},
+                       {"http://www.example.fr/caf\u00e9",
+                        "Caf\u00e9 \u201cLe Select\u201d \u20ac 5", "Caf\u00e9s"},
+                   }},
+        FamilyCase{"pocket.html",
+                   {
+                       {"https://longform.example.com/story", "A story worth the time", ""},
+                       {"https://www.example.com/no-title", "", ""},
+                       {"https://blog.example.org/post?id=7&ref=pocket", "Seven things", ""},
+                   }},
+        FamilyCase{"pinboard.html",
+                   {
+                       {"https://sqlite.org/lang_select.html", "SELECT", ""},
+                       {"https://www.example.com/a&b", "A & B", ""},
+                   }},
+        FamilyCase{"shaarli.html",
+                   {
+                       {"https://shaarli.example.net/?abc123", "Note: a text-only shaare", ""},
+                       {"https://www.example.com/", "Private one", ""},
+                   }},
+        // Lower case, single quotes, unquoted values.
+        FamilyCase{"linkding.html",
+                   {
+                       {"https://linkding.example.org/bookmarks?q=%23tag", "It's \"linkding\"", ""},
+                       {"https://www.example.com/unquoted", "Unquoted & plain", ""},
+                   }}),
     [](const testing::TestParamInfo<FamilyCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -140,8 +161,8 @@ TEST(HtmlReader, KeepsEveryLinkOfOneLargeFolderWhateverTheLineEnds)
 
 std::string oneLink(const std::string& head, const std::string& title)
 {
-    return "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n" + head + "<DL><p>\n<DT><A HREF=\"https://example.org/\">" + title
-        + "</A>\n</DL><p>\n";
+    return "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n" + head +
+           "<DL><p>\n<DT><A HREF=\"https://example.org/\">" + title + "</A>\n</DL><p>\n";
 }
 
 struct TextCase {
@@ -159,43 +180,60 @@ TEST_P(HtmlText, DecodesTitles)
     EXPECT_EQ(list.title(0), GetParam().title);
 }
 
-const std::string kCharset1251 = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\n";
+const std::string kCharset1251 =
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\n";
 
-INSTANTIATE_TEST_SUITE_P(Encodings, HtmlText, testing::Values(
-    TextCase{"Utf8WithoutCharset", oneLink("", "\xC3\xA9t\xC3\xA9"), "\u00e9t\u00e9"},
-    TextCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" + oneLink("", "\xC3\xA9"), "\u00e9"},
-    // Bytes that are not UTF-8 read as Windows-1252 without spoiling the UTF-8 around them.
-    TextCase{"StrayByteAmongUtf8", oneLink("", "caf\xE9 \xC3\xA9t\xC3\xA9 \x80"), "caf\u00e9 \u00e9t\u00e9 \u20ac"},
-    TextCase{"DeclaredCharset", oneLink(kCharset1251, "\xCC\xEE\xF1\xEA\xE2\xE0"), "\u041c\u043e\u0441\u043a\u0432\u0430"},
-    TextCase{"Latin1LabelIsWindows1252", oneLink("<meta charset=\"ISO-8859-1\">\n", "\x93q\x94"), "\u201cq\u201d"},
-    TextCase{"Utf16WithByteOrderMark", [] {
-        const std::string ascii = oneLink("", "Ok");
-        std::string utf16 = "\xFF\xFE";
-        for (const char c : ascii)
-            utf16 += std::string{c, '\0'};
-        return utf16;
-    }(), "Ok"},
-    TextCase{"NamedReferences", oneLink("", "&amp;&lt;&gt;&quot;&apos;&nbsp;&eacute;&mdash;"), "&<>\"'\u00a0\u00e9\u2014"},
-    TextCase{"NumericReferences", oneLink("", "&#65;&#x42;&#X43;&#128;&#0;&#xD800;&#x110000;&#68"),
-             "ABC\u20ac\ufffd\ufffd\ufffdD"},
-    TextCase{"NotReferences", oneLink("", "a & b &unknown; &amp &#; &#x;"), "a & b &unknown; &amp &#; &#x;"},
-    // A collection cell cannot hold CR or SUB: they become blanks; line ends inside a title are LF.
-    TextCase{"CrAndSubBecomeBlanks", oneLink("", "a&#13;b\x1A" "c"), "a b c"},
-    TextCase{"LineEndsInATitle", oneLink("", "one\r\ntwo\rthree"), "one\ntwo\nthree"},
-    TextCase{"MarkupInATitle", oneLink("", "<b>bold</b> <!-- note --> text"), "bold  text"}),
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, HtmlText,
+    testing::Values(
+        TextCase{"Utf8WithoutCharset", oneLink("", "\xC3\xA9t\xC3\xA9"), "\u00e9t\u00e9"},
+        TextCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" + oneLink("", "\xC3\xA9"), "\u00e9"},
+        // Bytes that are not UTF-8 read as Windows-1252 without spoiling the UTF-8 around them.
+        TextCase{"StrayByteAmongUtf8", oneLink("", "caf\xE9 \xC3\xA9t\xC3\xA9 \x80"),
+                 "caf\u00e9 \u00e9t\u00e9 \u20ac"},
+        TextCase{"DeclaredCharset", oneLink(kCharset1251, "\xCC\xEE\xF1\xEA\xE2\xE0"),
+                 "\u041c\u043e\u0441\u043a\u0432\u0430"},
+        TextCase{"Latin1LabelIsWindows1252",
+                 oneLink("<meta charset=\"ISO-8859-1\">\n", "\x93q\x94"), "\u201cq\u201d"},
+        TextCase{"Utf16WithByteOrderMark",
+                 [] {
+                     const std::string ascii = oneLink("", "Ok");
+                     std::string utf16 = "\xFF\xFE";
+                     for (const char c : ascii)
+                         utf16 += std::string{c, '\0'};
+                     return utf16;
+                 }(),
+                 "Ok"},
+        TextCase{"NamedReferences", oneLink("", "&amp;&lt;&gt;&quot;&apos;&nbsp;&eacute;&mdash;"),
+                 "&<>\"'\u00a0\u00e9\u2014"},
+        TextCase{"NumericReferences",
+                 oneLink("", "&#65;&#x42;&#X43;&#128;&#0;&#xD800;&#x110000;&#68"),
+                 "ABC\u20ac\ufffd\ufffd\ufffdD"},
+        TextCase{"NotReferences", oneLink("", "a & b &unknown; &amp &#; &#x;"),
+                 "a & b &unknown; &amp &#; &#x;"},
+        // A collection cell cannot hold CR or SUB: they become blanks; line ends inside a title are
+        // LF.
+        TextCase{"CrAndSubBecomeBlanks",
+                 oneLink("", "a&#13;b\x1A"
+                             "c"),
+                 "a b c"},
+        TextCase{"LineEndsInATitle", oneLink("", "one\r\ntwo\rthree"), "one\ntwo\nthree"},
+        TextCase{"MarkupInATitle", oneLink("", "<b>bold</b> <!-- note --> text"), "bold  text"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // Anchors that are no bookmarks: in a folder title, in a description, not after <DT>.
 TEST(HtmlReader, TakesOnlyAnchorsThatFollowDt)
 {
-    const std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<A HREF=\"https://loose.example/\">loose</A>\n<DL><p>\n"
-                             "<DT><H3><A HREF=\"https://in-title.example/\">In a title</A></H3>\n<DL><p>\n"
-                             "<DT><A NAME=\"x\">no address</A>\n"
-                             "<DT><A HREF=\"https://kept.example/\">Kept</A>\n"
-                             "<DD>see <A HREF=\"https://described.example/\">this</A>\n"
-                             "<DT>text first <A HREF=\"https://after-text.example/\">no</A>\n"
-                             "<DT>\n   <A HREF=\"https://after-blanks.example/\">Kept too</A>\n"
-                             "</DL><p>\n</DL><p>\n";
+    const std::string html =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<A "
+        "HREF=\"https://loose.example/\">loose</A>\n<DL><p>\n"
+        "<DT><H3><A HREF=\"https://in-title.example/\">In a title</A></H3>\n<DL><p>\n"
+        "<DT><A NAME=\"x\">no address</A>\n"
+        "<DT><A HREF=\"https://kept.example/\">Kept</A>\n"
+        "<DD>see <A HREF=\"https://described.example/\">this</A>\n"
+        "<DT>text first <A HREF=\"https://after-text.example/\">no</A>\n"
+        "<DT>\n   <A HREF=\"https://after-blanks.example/\">Kept too</A>\n"
+        "</DL><p>\n</DL><p>\n";
     const Links expected = {{"https://kept.example/", "Kept", "In a title"},
                             {"https://after-blanks.example/", "Kept too", "In a title"}};
     EXPECT_EQ(linksOf(readNetscapeHtml(html)), expected);
@@ -206,14 +244,17 @@ TEST(HtmlReader, RefusesAFileThatEndsTooSoon)
 {
     const std::string whole = generatedHtml(50, 10);
     for (const std::string& cut : {
-             whole.substr(0, whole.find("ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Page 7") + 5),
+             whole.substr(
+                 0, whole.find("ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Page 7") + 5),
              whole.substr(0, whole.find("Page 20<") - 12),
              whole.substr(0, whole.find("<DT><A HREF=\"https://site33")),
              whole.substr(0, whole.rfind("</DL>")),
              oneLink("", "x").substr(0, 40) + "<!-- comment without an end",
-             std::string("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks\n<DL><p><DT><A HREF=\"a\">a</A></DL>"),
+             std::string("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks\n<DL><p><DT><A "
+                         "HREF=\"a\">a</A></DL>"),
          }) {
-        EXPECT_THROW(readNetscapeHtml(cut), DamagedBookmarkFile) << cut.substr(cut.size() > 80 ? cut.size() - 80 : 0);
+        EXPECT_THROW(readNetscapeHtml(cut), DamagedBookmarkFile)
+            << cut.substr(cut.size() > 80 ? cut.size() - 80 : 0);
     }
     EXPECT_NO_THROW(readNetscapeHtml(whole));
 }

@@ -25,7 +25,8 @@ TEST(Xbel, ReadsEveryBookmarkWithItsTitleAndFolder)
     EXPECT_EQ(recogniseSource(bytes), SourceFormat::Xbel);
     const Links expected = {
         {"file:///home/user/Documents", "Documents", ""},
-        {"https://www.debian.org/releases/bookworm/", "Debian 12 \u201cbookworm\u201d", "Linux & Free Software"},
+        {"https://www.debian.org/releases/bookworm/", "Debian 12 \u201cbookworm\u201d",
+         "Linux & Free Software"},
         {"https://www.example.org/?a=1&b=2", "KDE <Plasma>", "Linux & Free Software/Desktops"},
         {"https://untitled.example.org/", "", "Linux & Free Software/Desktops"},
         {"https://www.example.com/last", "Last\nline", ""},
@@ -39,19 +40,23 @@ TEST(Xbel, NeverPullsInWhatAnEntityNames)
 {
     TempDir dir;
     writeBytes(dir.file("secret.txt"), "TOP-SECRET-CONTENT");
-    const std::string xbel = "<?xml version=\"1.0\"?>\n"
-                             "<!DOCTYPE xbel [\n"
-                             "  <!ENTITY secret SYSTEM \"file://" + dir.file("secret.txt") + "\">\n"
-                             "  <!ENTITY inner \"expanded\">\n"
-                             "  <!ENTITY % remote SYSTEM \"http://127.0.0.1:9/dtd\">\n"
-                             "]>\n"
-                             "<xbel version=\"1.0\">\n"
-                             "  <bookmark href=\"https://a.example/\"><title>A &secret; B</title></bookmark>\n"
-                             "  <bookmark href=\"https://b.example/\"><title>&inner;</title></bookmark>\n"
-                             "</xbel>\n";
+    const std::string xbel =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE xbel [\n"
+        "  <!ENTITY secret SYSTEM \"file://" +
+        dir.file("secret.txt") +
+        "\">\n"
+        "  <!ENTITY inner \"expanded\">\n"
+        "  <!ENTITY % remote SYSTEM \"http://127.0.0.1:9/dtd\">\n"
+        "]>\n"
+        "<xbel version=\"1.0\">\n"
+        "  <bookmark href=\"https://a.example/\"><title>A &secret; B</title></bookmark>\n"
+        "  <bookmark href=\"https://b.example/\"><title>&inner;</title></bookmark>\n"
+        "</xbel>\n";
     writeBytes(dir.file("entity.xbel"), xbel);
     const Links links = linksOf(readBookmarkSource(dir.file("entity.xbel")));
-    const Links expected = {{"https://a.example/", "A &secret; B", ""}, {"https://b.example/", "&inner;", ""}};
+    const Links expected = {{"https://a.example/", "A &secret; B", ""},
+                            {"https://b.example/", "&inner;", ""}};
     EXPECT_EQ(links, expected);
 }
 
@@ -73,7 +78,8 @@ TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)
 {
     const std::string whole = fixture("desktop.xbel");
     EXPECT_THROW(readXbel(whole.substr(0, whole.size() - 20)), DamagedBookmarkFile);
-    EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\"><title>x</bookmark></xbel>"), DamagedBookmarkFile);
+    EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\"><title>x</bookmark></xbel>"),
+                 DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\" href=\"b\"/></xbel>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\"/></xbel><xbel/>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<?xml version=\"1.0\"?><rss><channel/></rss>"), NotBookmarkFile);

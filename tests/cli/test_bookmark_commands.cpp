@@ -25,20 +25,23 @@ const std::string kBookmarkData = kData + "/../../bookmarks/data";
 TEST(HvlImport, ReadsEveryLinkInDocumentOrder)
 {
     WorkDir dir;
-    const HvlResult r = runHvl({"import", kData + "/browser_bookmarks.html", "-o", dir.file("imported.hvl")});
+    const HvlResult r =
+        runHvl({"import", kData + "/browser_bookmarks.html", "-o", dir.file("imported.hvl")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Imported 8 links from 1 file\n");
-    EXPECT_EQ(entriesIn(dir.file("imported.hvl")), (Entries{
-        {"https://support.mozilla.org/products/firefox", "Get Help"},
-        {"https://example.org/search?q=fish&lang=en", "Fish & Chips <best> \"recipes\""},
-        {"https://de.wikipedia.org/wiki/M%C3%BCnchen", "M\xC3\xBCnchen \xE2\x80\x93 Wikipedia"},
-        {"https://example.com/unquoted", "Unquoted address"},
-        {"https://example.net/no-title", ""},
-        {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC",
-         "\xE6\x9D\xB1\xE4\xBA\xAC \xE2\x80\x94 T\xC5\x8Dky\xC5\x8D\xC2\xA0guide"},
-        {"https://example.org/a", "Same place"},
-        {"https://example.org/a", "Same place again 'quoted'"},
-    }));
+    EXPECT_EQ(
+        entriesIn(dir.file("imported.hvl")),
+        (Entries{
+            {"https://support.mozilla.org/products/firefox", "Get Help"},
+            {"https://example.org/search?q=fish&lang=en", "Fish & Chips <best> \"recipes\""},
+            {"https://de.wikipedia.org/wiki/M%C3%BCnchen", "M\xC3\xBCnchen \xE2\x80\x93 Wikipedia"},
+            {"https://example.com/unquoted", "Unquoted address"},
+            {"https://example.net/no-title", ""},
+            {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC",
+             "\xE6\x9D\xB1\xE4\xBA\xAC \xE2\x80\x94 T\xC5\x8Dky\xC5\x8D\xC2\xA0guide"},
+            {"https://example.org/a", "Same place"},
+            {"https://example.org/a", "Same place again 'quoted'"},
+        }));
 }
 
 // Each format by its content, whatever the file is called, and several sources in order.
@@ -47,18 +50,24 @@ TEST(HvlImport, RecognisesEachSourceByContentAndKeepsTheirOrder)
     WorkDir dir;
     writeBytes(dir.file("Bookmarks"), readBytes(kBookmarkData + "/chromium_bookmarks.json"));
     writeBytes(dir.file("saved.txt"), readBytes(kBookmarkData + "/desktop.xbel"));
-    { PlacesDatabase places(dir.file("places.sqlite"), true); }
+    {
+        PlacesDatabase places(dir.file("places.sqlite"), true);
+    }
 
-    const HvlResult r = runHvl({"import", dir.file("Bookmarks"), dir.file("saved.txt"), dir.file("places.sqlite"),
-                                "-o", dir.file("all.hvl"), "--folders"});
+    const HvlResult r = runHvl({"import", dir.file("Bookmarks"), dir.file("saved.txt"),
+                                dir.file("places.sqlite"), "-o", dir.file("all.hvl"), "--folders"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Imported 16 links from 3 files; left out 1 saved search (place: queries)\n");
     const Entries entries = entriesIn(dir.file("all.hvl"));
     ASSERT_EQ(entries.size(), 16u);
-    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"https://blog.chromium.org/", "Bookmarks bar: Chromium Blog"}));
-    EXPECT_EQ(entries[5], (std::pair<std::string, std::string>{"file:///home/user/Documents", "Documents"}));
-    EXPECT_EQ(entries[11].second, "Bookmarks Menu/Recipes: P\u00e2t\u00e9 en cro\u00fbte \u2014 places title");
-    EXPECT_EQ(entries[15], (std::pair<std::string, std::string>{"https://unfiled.example.org/", "Other Bookmarks: Unfiled link"}));
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"https://blog.chromium.org/",
+                                                               "Bookmarks bar: Chromium Blog"}));
+    EXPECT_EQ(entries[5],
+              (std::pair<std::string, std::string>{"file:///home/user/Documents", "Documents"}));
+    EXPECT_EQ(entries[11].second,
+              "Bookmarks Menu/Recipes: P\u00e2t\u00e9 en cro\u00fbte \u2014 places title");
+    EXPECT_EQ(entries[15], (std::pair<std::string, std::string>{"https://unfiled.example.org/",
+                                                                "Other Bookmarks: Unfiled link"}));
 }
 
 // The browser runs: its database is open, locked, and holds changes in its log.
@@ -71,14 +80,16 @@ TEST(HvlImport, ReadsTheProfileOfARunningBrowser)
     ASSERT_EQ(r.status, 0) << r.err;
     const Entries entries = entriesIn(dir.file("ff.hvl"));
     ASSERT_EQ(entries.size(), 7u);
-    EXPECT_EQ(entries[5], (std::pair<std::string, std::string>{"https://latest.example.com/", "Just added"}));
+    EXPECT_EQ(entries[5],
+              (std::pair<std::string, std::string>{"https://latest.example.com/", "Just added"}));
 }
 
 TEST(HvlImport, IntoAddsOnlyAddressesTheCollectionLacks)
 {
     WorkDir dir;
     const std::string file = dir.file("links.hvl");
-    writeBytes(file, collectionBytes({{"https://example.org/a", "mine"}, {"https://mine.example/", "kept"}}));
+    writeBytes(file, collectionBytes(
+                         {{"https://example.org/a", "mine"}, {"https://mine.example/", "kept"}}));
     HvlResult r = runHvl({"import", kData + "/browser_bookmarks.html", "--into", file});
     ASSERT_EQ(r.status, 0) << r.err;
     // "https://example.org/a" is held already, and comes twice in the file.
@@ -93,14 +104,19 @@ TEST(HvlImport, IntoAddsOnlyAddressesTheCollectionLacks)
     EXPECT_EQ(entriesIn(file), entries);
 
     // A missing file starts as a new collection; so does New's one empty entry.
-    r = runHvl({"import", kData + "/browser_bookmarks.html", "--into", dir.file("new.hvl"), "--folders"});
+    r = runHvl(
+        {"import", kData + "/browser_bookmarks.html", "--into", dir.file("new.hvl"), "--folders"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Added 7 links; 1 already present\n");
     writeBytes(dir.file("empty.hvl"), "Havenlist v.1.0\r\n1\r\n\r\n\r\n");
-    ASSERT_EQ(runHvl({"import", kData + "/browser_bookmarks.html", "--into", dir.file("empty.hvl"), "--folders"}).status, 0);
+    ASSERT_EQ(runHvl({"import", kData + "/browser_bookmarks.html", "--into", dir.file("empty.hvl"),
+                      "--folders"})
+                  .status,
+              0);
     EXPECT_EQ(readBytes(dir.file("empty.hvl")), readBytes(dir.file("new.hvl")));
     EXPECT_EQ(entriesIn(dir.file("new.hvl"))[0],
-              (std::pair<std::string, std::string>{"https://support.mozilla.org/products/firefox", "Mozilla Firefox: Get Help"}));
+              (std::pair<std::string, std::string>{"https://support.mozilla.org/products/firefox",
+                                                   "Mozilla Firefox: Get Help"}));
 }
 
 struct RefusalCase {
@@ -148,30 +164,60 @@ TEST_P(HvlImportRefusal, WritesNothing)
 
 const std::string kHtmlHead = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
 
-INSTANTIATE_TEST_SUITE_P(Sources, HvlImportRefusal, testing::Values(
-    RefusalCase{"NotABookmarkFile", "Havenlist v.1.0\r\n1\r\nhttps://a.example/\r\n\r\n", {"-o", "%out.hvl"}, 1,
-                "Not a bookmark file: @\n"},
-    RefusalCase{"JsonOfAnotherKind", "{\"name\": \"x\"}", {"-o", "%out.hvl"}, 1, "Not a bookmark file: @\n"},
-    RefusalCase{"NoLinks", kHtmlHead + "</DL><p>\n", {"-o", "%out.hvl"}, 1, "No links in @\n"},
-    RefusalCase{"OnlySavedSearches", kHtmlHead + "<DT><A HREF=\"place:sort=8\">Most Visited</A>\n</DL><p>\n",
-                {"-o", "%out.hvl"}, 1, "No links in @\n"},
-    RefusalCase{"CutShort", kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n<DT><A HREF=\"https://b.ex", {"-o", "%out.hvl"}, 1,
-                "Cannot read @ to its end (line 4: the file ends inside a quoted attribute value); nothing imported\n"},
-    RefusalCase{"MissingSource", "", {"-o", "%out.hvl"}, 2, "File not found.\n"},
-    RefusalCase{"OutputInAMissingFolder", kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
-                {"-o", "%no-such-folder/out.hvl"}, 2, "Invalid filename.\n"},
-    RefusalCase{"OutputIsTheSource", kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
-                {"-o", "@"}, 1, "Output is the same file as the source: @\n"},
-    RefusalCase{"IntoIsTheSource", kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
-                {"--into", "@"}, 1, "Output is the same file as the source: @\n"},
-    RefusalCase{"BothOutputs", kHtmlHead + "</DL>\n", {"-o", "%a.hvl", "--into", "%b.hvl"}, 1,
-                "--output excludes --into\nRun with --help for more information.\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Sources, HvlImportRefusal,
+    testing::Values(
+        RefusalCase{"NotABookmarkFile",
+                    "Havenlist v.1.0\r\n1\r\nhttps://a.example/\r\n\r\n",
+                    {"-o", "%out.hvl"},
+                    1,
+                    "Not a bookmark file: @\n"},
+        RefusalCase{"JsonOfAnotherKind",
+                    "{\"name\": \"x\"}",
+                    {"-o", "%out.hvl"},
+                    1,
+                    "Not a bookmark file: @\n"},
+        RefusalCase{"NoLinks", kHtmlHead + "</DL><p>\n", {"-o", "%out.hvl"}, 1, "No links in @\n"},
+        RefusalCase{"OnlySavedSearches",
+                    kHtmlHead + "<DT><A HREF=\"place:sort=8\">Most Visited</A>\n</DL><p>\n",
+                    {"-o", "%out.hvl"},
+                    1,
+                    "No links in @\n"},
+        RefusalCase{"CutShort",
+                    kHtmlHead +
+                        "<DT><A HREF=\"https://a.example/\">A</A>\n<DT><A HREF=\"https://b.ex",
+                    {"-o", "%out.hvl"},
+                    1,
+                    "Cannot read @ to its end (line 4: the file ends inside a quoted attribute "
+                    "value); nothing imported\n"},
+        RefusalCase{"MissingSource", "", {"-o", "%out.hvl"}, 2, "File not found.\n"},
+        RefusalCase{"OutputInAMissingFolder",
+                    kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
+                    {"-o", "%no-such-folder/out.hvl"},
+                    2,
+                    "Invalid filename.\n"},
+        RefusalCase{"OutputIsTheSource",
+                    kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
+                    {"-o", "@"},
+                    1,
+                    "Output is the same file as the source: @\n"},
+        RefusalCase{"IntoIsTheSource",
+                    kHtmlHead + "<DT><A HREF=\"https://a.example/\">A</A>\n</DL>\n",
+                    {"--into", "@"},
+                    1,
+                    "Output is the same file as the source: @\n"},
+        RefusalCase{"BothOutputs",
+                    kHtmlHead + "</DL>\n",
+                    {"-o", "%a.hvl", "--into", "%b.hvl"},
+                    1,
+                    "--output excludes --into\nRun with --help for more information.\n"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(HvlExport, WritesHtmlOrXbelAndSaysWhatItSkipped)
 {
     WorkDir dir;
-    const Entries entries = {{"https://a.example/?x=1&y=2", "A & B"}, {"", "no address"}, {"https://b.example/", ""}};
+    const Entries entries = {
+        {"https://a.example/?x=1&y=2", "A & B"}, {"", "no address"}, {"https://b.example/", ""}};
     writeBytes(dir.file("c.hvl"), collectionBytes(entries));
 
     HvlResult r = runHvl({"export", dir.file("c.hvl"), "-o", dir.file("c.xbel")});

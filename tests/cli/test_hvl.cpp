@@ -98,49 +98,120 @@ std::string repeated(const std::string& text, int times)
     return out;
 }
 
-const std::string kSampleListing =
-    "Haven List v.1.0\n \n \n"
-    "https://www.example.org/ // Example home\n"
-    "https://news.example.com/ // daily news\n"
-    "https://www.example.org/ // again\n"
-    "ftp://files.example.net/ // \n";
+const std::string kSampleListing = "Haven List v.1.0\n \n \n"
+                                   "https://www.example.org/ // Example home\n"
+                                   "https://news.example.com/ // daily news\n"
+                                   "https://www.example.org/ // again\n"
+                                   "ftp://files.example.net/ // \n";
 
-INSTANTIATE_TEST_SUITE_P(Commands, HvlOutput, testing::Values(
-    OutputCase{"CheckCounts", {"check", "@/sample.hvl"}, 0, "4\n", ""},
-    OutputCase{"CheckLoneCr", {"check", "@/lone_cr.hvl"}, 0, "2\n", ""},
-    OutputCase{"CheckNegativeCountIsZero", {"check", "@/negative_count.hvl"}, 0, "0\n", ""},
-    OutputCase{"CheckWrongSignature", {"check", "@/wrong_signature.hvl"}, 1, "", "Incorrect File Version !\n"},
-    OutputCase{"CheckMissingFile", {"check", "@/missing.hvl"}, 2, "", "File not found.\n"},
-    OutputCase{"CheckMissingFolder", {"check", "@/no-such-folder/x.hvl"}, 2, "", "Invalid filename.\n"},
-    OutputCase{"CheckFolder", {"check", "@/"}, 2, "", "File access denied.\n"},
-    OutputCase{"CheckHugeCount", {"check", "@/huge_count.hvl"}, 2, "", "Invalid numeric input.\n"},
-    OutputCase{"ListOnce", {"list", "@/sample.hvl"}, 0, kSampleListing, ""},
-    OutputCase{"ListTwice", {"list", "--copies", "2", "@/unsorted.hvl"}, 0,
-               "Haven List v.1.0\n \n \nab // zeta\na // Alpha\naa // mid\nab // zeta\na // Alpha\naa // mid\n", ""},
-    OutputCase{"ListNoCopies", {"list", "--copies", "0", "@/sample.hvl"}, 0, "Haven List v.1.0\n \n \n", ""},
-    OutputCase{"ListNegativeCopies", {"list", "--copies", "-1", "@/sample.hvl"}, 0, "Haven List v.1.0\n \n \n", ""},
-    OutputCase{"ListCopiesDecimalOnly", {"list", "--copies", "010", "@/unsorted.hvl"}, 0,
-               "Haven List v.1.0\n \n \n" + repeated("ab // zeta\na // Alpha\naa // mid\n", 10), ""},
-    OutputCase{"ListCopiesNotANumber", {"list", "--copies", "abc", "@/sample.hvl"}, 1, "", "--copies: 'abc' is not a whole number\n"},
-    OutputCase{"ListCopiesHex", {"list", "--copies", "0x10", "@/sample.hvl"}, 1, "", "--copies: '0x10' is not a whole number\n"},
-    OutputCase{"ListCopiesFraction", {"list", "--copies", "1.5", "@/sample.hvl"}, 1, "", "--copies: '1.5' is not a whole number\n"},
-    OutputCase{"ListCopiesTooMany", {"list", "--copies", std::string(300, '9'), "@/sample.hvl"}, 1, "",
-               "--copies: '" + std::string(300, '9') + "' is too large\n"},
-    OutputCase{"UnknownCommand", {"frobnicate", "@/sample.hvl"}, 1, "", "Unknown command: frobnicate\n"},
-    OutputCase{"UnknownCommandAfterWait", {"--wait", "1", "chek", "@/sample.hvl"}, 1, "", "Unknown command: chek\n"},
-    OutputCase{"WaitNotANumber", {"--wait", "soon", "check", "@/sample.hvl"}, 1, "", "--wait: 'soon' is not a number of seconds\n"},
-    OutputCase{"ListWrongSignature", {"list", "@/wrong_signature.hvl"}, 1, "", "Incorrect File Version !\n"},
-    OutputCase{"FindWeb", {"find", "--in", "web", "news", "@/sample.hvl"}, 0, "2\n", ""},
-    OutputCase{"FindFirstOfTwo", {"find", "--in", "web", "www", "@/sample.hvl"}, 0, "1\n", ""},
-    OutputCase{"FindRemark", {"find", "--in", "remark", "gain", "@/sample.hvl"}, 0, "3\n", ""},
-    OutputCase{"FindIsCaseSensitive", {"find", "--in", "remark", "example", "@/sample.hvl"}, 1, "",
-               "example Not Found In \"Remark\" Section.\n"},
-    OutputCase{"FindNothingInWeb", {"find", "--in", "web", "gopher:", "@/sample.hvl"}, 1, "",
-               "gopher: Not Found In \"Web\" Section.\n"},
-    OutputCase{"FindEmptyText", {"find", "--in", "web", "", "@/sample.hvl"}, 1, "", "You Forgot To Enter A Web !\n"},
-    OutputCase{"FindMissingFile", {"find", "--in", "web", "x", "@/missing.hvl"}, 2, "", "File not found.\n"},
-    OutputCase{"Duplicates", {"duplicates", "@/sample.hvl"}, 0, "https://www.example.org/\t1 3\n", ""},
-    OutputCase{"NoDuplicates", {"duplicates", "@/unsorted.hvl"}, 0, "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HvlOutput,
+    testing::Values(
+        OutputCase{"CheckCounts", {"check", "@/sample.hvl"}, 0, "4\n", ""},
+        OutputCase{"CheckLoneCr", {"check", "@/lone_cr.hvl"}, 0, "2\n", ""},
+        OutputCase{"CheckNegativeCountIsZero", {"check", "@/negative_count.hvl"}, 0, "0\n", ""},
+        OutputCase{"CheckWrongSignature",
+                   {"check", "@/wrong_signature.hvl"},
+                   1,
+                   "",
+                   "Incorrect File Version !\n"},
+        OutputCase{"CheckMissingFile", {"check", "@/missing.hvl"}, 2, "", "File not found.\n"},
+        OutputCase{"CheckMissingFolder",
+                   {"check", "@/no-such-folder/x.hvl"},
+                   2,
+                   "",
+                   "Invalid filename.\n"},
+        OutputCase{"CheckFolder", {"check", "@/"}, 2, "", "File access denied.\n"},
+        OutputCase{
+            "CheckHugeCount", {"check", "@/huge_count.hvl"}, 2, "", "Invalid numeric input.\n"},
+        OutputCase{"ListOnce", {"list", "@/sample.hvl"}, 0, kSampleListing, ""},
+        OutputCase{"ListTwice",
+                   {"list", "--copies", "2", "@/unsorted.hvl"},
+                   0,
+                   "Haven List v.1.0\n \n \nab // zeta\na // Alpha\naa // mid\nab // zeta\na // "
+                   "Alpha\naa // mid\n",
+                   ""},
+        OutputCase{"ListNoCopies",
+                   {"list", "--copies", "0", "@/sample.hvl"},
+                   0,
+                   "Haven List v.1.0\n \n \n",
+                   ""},
+        OutputCase{"ListNegativeCopies",
+                   {"list", "--copies", "-1", "@/sample.hvl"},
+                   0,
+                   "Haven List v.1.0\n \n \n",
+                   ""},
+        OutputCase{"ListCopiesDecimalOnly",
+                   {"list", "--copies", "010", "@/unsorted.hvl"},
+                   0,
+                   "Haven List v.1.0\n \n \n" + repeated("ab // zeta\na // Alpha\naa // mid\n", 10),
+                   ""},
+        OutputCase{"ListCopiesNotANumber",
+                   {"list", "--copies", "abc", "@/sample.hvl"},
+                   1,
+                   "",
+                   "--copies: 'abc' is not a whole number\n"},
+        OutputCase{"ListCopiesHex",
+                   {"list", "--copies", "0x10", "@/sample.hvl"},
+                   1,
+                   "",
+                   "--copies: '0x10' is not a whole number\n"},
+        OutputCase{"ListCopiesFraction",
+                   {"list", "--copies", "1.5", "@/sample.hvl"},
+                   1,
+                   "",
+                   "--copies: '1.5' is not a whole number\n"},
+        OutputCase{"ListCopiesTooMany",
+                   {"list", "--copies", std::string(300, '9'), "@/sample.hvl"},
+                   1,
+                   "",
+                   "--copies: '" + std::string(300, '9') + "' is too large\n"},
+        OutputCase{"UnknownCommand",
+                   {"frobnicate", "@/sample.hvl"},
+                   1,
+                   "",
+                   "Unknown command: frobnicate\n"},
+        OutputCase{"UnknownCommandAfterWait",
+                   {"--wait", "1", "chek", "@/sample.hvl"},
+                   1,
+                   "",
+                   "Unknown command: chek\n"},
+        OutputCase{"WaitNotANumber",
+                   {"--wait", "soon", "check", "@/sample.hvl"},
+                   1,
+                   "",
+                   "--wait: 'soon' is not a number of seconds\n"},
+        OutputCase{"ListWrongSignature",
+                   {"list", "@/wrong_signature.hvl"},
+                   1,
+                   "",
+                   "Incorrect File Version !\n"},
+        OutputCase{"FindWeb", {"find", "--in", "web", "news", "@/sample.hvl"}, 0, "2\n", ""},
+        OutputCase{"FindFirstOfTwo", {"find", "--in", "web", "www", "@/sample.hvl"}, 0, "1\n", ""},
+        OutputCase{"FindRemark", {"find", "--in", "remark", "gain", "@/sample.hvl"}, 0, "3\n", ""},
+        OutputCase{"FindIsCaseSensitive",
+                   {"find", "--in", "remark", "example", "@/sample.hvl"},
+                   1,
+                   "",
+                   "example Not Found In \"Remark\" Section.\n"},
+        OutputCase{"FindNothingInWeb",
+                   {"find", "--in", "web", "gopher:", "@/sample.hvl"},
+                   1,
+                   "",
+                   "gopher: Not Found In \"Web\" Section.\n"},
+        OutputCase{"FindEmptyText",
+                   {"find", "--in", "web", "", "@/sample.hvl"},
+                   1,
+                   "",
+                   "You Forgot To Enter A Web !\n"},
+        OutputCase{"FindMissingFile",
+                   {"find", "--in", "web", "x", "@/missing.hvl"},
+                   2,
+                   "",
+                   "File not found.\n"},
+        OutputCase{
+            "Duplicates", {"duplicates", "@/sample.hvl"}, 0, "https://www.example.org/\t1 3\n", ""},
+        OutputCase{"NoDuplicates", {"duplicates", "@/unsorted.hvl"}, 0, "", ""}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 // Bad command lines are refusals, with CLI11's message on standard error.
@@ -168,7 +239,8 @@ TEST(HvlArguments, HelpNamesEveryCommandAndOption)
 {
     const HvlResult top = runHvl({"--help"});
     EXPECT_EQ(top.status, 0);
-    for (const char* command : {"check", "list", "sort", "find", "copy", "add", "import", "export", "duplicates"})
+    for (const char* command :
+         {"check", "list", "sort", "find", "copy", "add", "import", "export", "duplicates"})
         EXPECT_NE(top.out.find(command), std::string::npos) << command;
 
     const HvlResult sort = runHvl({"sort", "--help"});
@@ -183,16 +255,21 @@ TEST(HvlSort, SortsAsTheProgramDoesAndSaves)
     WorkDir dir;
     const std::string original = readBytes(kData + "/unsorted.hvl");
 
-    ASSERT_EQ(runHvl({"sort", "--by", "web", kData + "/unsorted.hvl", "-o", dir.file("by-web.hvl")}).status, 0);
+    ASSERT_EQ(runHvl({"sort", "--by", "web", kData + "/unsorted.hvl", "-o", dir.file("by-web.hvl")})
+                  .status,
+              0);
     // 'ab', 'a', 'aa' end as 'aa', 'a', 'ab': texts that begin one another are never exchanged.
-    EXPECT_EQ(readBytes(dir.file("by-web.hvl")), collectionBytes({{"aa", "mid"}, {"a", "Alpha"}, {"ab", "zeta"}}));
+    EXPECT_EQ(readBytes(dir.file("by-web.hvl")),
+              collectionBytes({{"aa", "mid"}, {"a", "Alpha"}, {"ab", "zeta"}}));
     EXPECT_EQ(readBytes(kData + "/unsorted.hvl"), original);
 
     writeBytes(dir.file("in-place.hvl"), original);
     ASSERT_EQ(runHvl({"sort", "--by", "remark", dir.file("in-place.hvl")}).status, 0);
-    EXPECT_EQ(readBytes(dir.file("in-place.hvl")), collectionBytes({{"a", "Alpha"}, {"aa", "mid"}, {"ab", "zeta"}}));
+    EXPECT_EQ(readBytes(dir.file("in-place.hvl")),
+              collectionBytes({{"a", "Alpha"}, {"aa", "mid"}, {"ab", "zeta"}}));
 
-    const HvlResult wrong = runHvl({"sort", "--by", "web", kData + "/wrong_signature.hvl", "-o", dir.file("w.hvl")});
+    const HvlResult wrong =
+        runHvl({"sort", "--by", "web", kData + "/wrong_signature.hvl", "-o", dir.file("w.hvl")});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err, "Incorrect File Version !\n");
     EXPECT_EQ(readBytes(dir.file("w.hvl")), "<missing " + dir.file("w.hvl") + ">");
@@ -207,7 +284,8 @@ TEST(HvlCopy, WritesWhatSaveAsWrites)
     // Lone CRs and a last line without an end come back in the written form.
     ASSERT_EQ(runHvl({"copy", kData + "/lone_cr.hvl", dir.file("crlf.hvl")}).status, 0);
     EXPECT_EQ(readBytes(dir.file("crlf.hvl")),
-              collectionBytes({{"https://example.org/", "lone CR ends"}, {"https://example.com/", "last line without end"}}));
+              collectionBytes({{"https://example.org/", "lone CR ends"},
+                               {"https://example.com/", "last line without end"}}));
 
     ASSERT_EQ(runHvl({"copy", kData + "/negative_count.hvl", dir.file("zero.hvl")}).status, 0);
     EXPECT_EQ(readBytes(dir.file("zero.hvl")), "Havenlist v.1.0\r\n0\r\n");
@@ -226,8 +304,8 @@ TEST(HvlAdd, AppendsOrFillsTheNewEntry)
     EXPECT_EQ(readBytes(path), collectionBytes({{"https://first.example/", "the first"}}));
 
     ASSERT_EQ(runHvl({"add", path, "https://second.example/"}).status, 0);
-    EXPECT_EQ(readBytes(path),
-              collectionBytes({{"https://first.example/", "the first"}, {"https://second.example/", ""}}));
+    EXPECT_EQ(readBytes(path), collectionBytes({{"https://first.example/", "the first"},
+                                                {"https://second.example/", ""}}));
 
     // A new collection's one empty entry takes the texts.
     writeBytes(dir.file("new.hvl"), "Havenlist v.1.0\r\n1\r\n\r\n\r\n");
@@ -260,7 +338,12 @@ TEST(HvlAdd, CarriageReturnAndSubBecomeBlanks)
     WorkDir dir;
     const std::string path = dir.file("f.hvl");
     writeBytes(path, collectionBytes({{"https://before.example/", "stays"}}));
-    ASSERT_EQ(runHvl({"add", path, "http://a\rb\x1a" "c", "x\x1ay\r\nz"}).status, 0);
+    ASSERT_EQ(runHvl({"add", path,
+                      "http://a\rb\x1a"
+                      "c",
+                      "x\x1ay\r\nz"})
+                  .status,
+              0);
     ASSERT_EQ(runHvl({"add", path, "https://after.example/", "later"}).status, 0);
     EXPECT_EQ(entriesIn(path), (Entries{{"https://before.example/", "stays"},
                                         {"http://a b c", "x y \nz"},
@@ -274,7 +357,8 @@ TEST(HvlAdd, ArgumentsBeginningWithADashFollowTwoDashes)
     const std::string path = dir.file("f.hvl");
     ASSERT_EQ(runHvl({"add", path, "--", "-odd-address", "-its remark"}).status, 0);
     EXPECT_EQ(entriesIn(path), (Entries{{"-odd-address", "-its remark"}}));
-    EXPECT_NE(runHvl({"--help"}).out.find("Put -- before arguments that begin with a dash"), std::string::npos);
+    EXPECT_NE(runHvl({"--help"}).out.find("Put -- before arguments that begin with a dash"),
+              std::string::npos);
 }
 
 TEST(HvlWriters, RefuseMoreEntriesThanAFileMayHold)
@@ -300,7 +384,8 @@ TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
              {"add", fifo, "w"}, {"sort", "--by", "web", fifo}, {"copy", fifo, fifo}}) {
         const HvlResult r = runHvl(args);
         EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
-        EXPECT_EQ(r.err, args[args.size() - (args[0] == "add" ? 2 : 1)] + " is not a regular file\n");
+        EXPECT_EQ(r.err,
+                  args[args.size() - (args[0] == "add" ? 2 : 1)] + " is not a regular file\n");
     }
 }
 
@@ -316,7 +401,8 @@ TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
     WorkDir dir;
     Entries entries;
     for (int i = 0; i < 60'000; ++i)
-        entries.emplace_back("https://site" + std::to_string((i * 7919) % 60'000) + ".example/", "");
+        entries.emplace_back("https://site" + std::to_string((i * 7919) % 60'000) + ".example/",
+                             "");
     writeBytes(dir.file("long.hvl"), collectionBytes(entries));
 
     const HvlResult toFile =

@@ -10,8 +10,7 @@
 
 using namespace havenlist;
 
-namespace
-{
+namespace {
 
 using Model = std::vector<std::array<std::string, 2>>;
 

@@ -73,7 +73,8 @@ struct BigFile {
     BigFile()
     {
         for (int i = 0; i < 5000; ++i)
-            entries.emplace_back("https://example.org/" + std::to_string(i), "remark " + std::string(i % 97, 'r'));
+            entries.emplace_back("https://example.org/" + std::to_string(i),
+                                 "remark " + std::string(i % 97, 'r'));
         bytes = kHeader + std::to_string(entries.size()) + "\r\n";
         for (const auto& [web, remark] : entries)
             bytes += web + "\r\n" + remark + "\r\n";
@@ -86,8 +87,8 @@ struct BigFile {
     {
         const std::string full = std::to_string(entries.size());
         const std::string count = std::to_string(loaded.webCount);
-        if ((loaded.webCount != 0 && full.compare(0, count.size(), count) != 0)
-            || loaded.entries.rowCount() != loaded.webCount)
+        if ((loaded.webCount != 0 && full.compare(0, count.size(), count) != 0) ||
+            loaded.entries.rowCount() != loaded.webCount)
             return ::testing::AssertionFailure() << "count " << loaded.webCount;
         bool cut = false;
         for (int r = 0; r < loaded.webCount; ++r) {
@@ -95,7 +96,8 @@ struct BigFile {
                 const std::string_view got = loaded.entries.cell(c, r);
                 const std::string& whole = c == 0 ? entries[r].first : entries[r].second;
                 if (cut ? !got.empty() : whole.compare(0, got.size(), got) != 0)
-                    return ::testing::AssertionFailure() << "row " << r << " column " << c << ": " << got;
+                    return ::testing::AssertionFailure()
+                           << "row " << r << " column " << c << ": " << got;
                 cut = cut || got.size() < whole.size();
             }
         }
@@ -129,20 +131,30 @@ TEST_P(ChangedWhileReading, LoadsConsistently)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedWhileReading, testing::Values(
-    ChangeCase{"Removed", [](const std::string& p, const std::string&) { fs::remove(p); }, true},
-    ChangeCase{"ReplacedByAFolder", [](const std::string& p, const std::string&) {
-        fs::remove(p);
-        fs::create_directory(p);
-    }, true},
-    ChangeCase{"ReplacedByAnotherFile", [](const std::string& p, const std::string& folder) {
-        writeBytes(folder + "/other", "something else");
-        fs::rename(folder + "/other", p);
-    }, true},
-    ChangeCase{"ShrunkToNothing", [](const std::string& p, const std::string&) { fs::resize_file(p, 0); }, false},
-    ChangeCase{"ShrunkToHalf", [](const std::string& p, const std::string&) {
-        fs::resize_file(p, fs::file_size(p) / 2);
-    }, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedWhileReading,
+    testing::Values(
+        ChangeCase{"Removed", [](const std::string& p, const std::string&) { fs::remove(p); },
+                   true},
+        ChangeCase{"ReplacedByAFolder",
+                   [](const std::string& p, const std::string&) {
+                       fs::remove(p);
+                       fs::create_directory(p);
+                   },
+                   true},
+        ChangeCase{"ReplacedByAnotherFile",
+                   [](const std::string& p, const std::string& folder) {
+                       writeBytes(folder + "/other", "something else");
+                       fs::rename(folder + "/other", p);
+                   },
+                   true},
+        ChangeCase{"ShrunkToNothing",
+                   [](const std::string& p, const std::string&) { fs::resize_file(p, 0); }, false},
+        ChangeCase{"ShrunkToHalf",
+                   [](const std::string& p, const std::string&) {
+                       fs::resize_file(p, fs::file_size(p) / 2);
+                   },
+                   false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 TEST(ChangedWhileReading, ShrinkingAndGrowingAllTheTimeNeverBreaksALoad)

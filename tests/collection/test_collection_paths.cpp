@@ -23,15 +23,16 @@ TEST_P(PathParts, SplitAtTheLastSlash)
     EXPECT_EQ(havenlist::initialFolder(havenlist::folderPart(c.path)), c.initial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PathParts, testing::Values(
-    PathCase{"/home/ann/links.hvl", "links.hvl", "/home/ann/", "/home/ann"},
-    PathCase{"/links.hvl", "links.hvl", "/", "/"},
-    PathCase{"links.hvl", "links.hvl", "", ""},
-    PathCase{"Untitled", "Untitled", "", ""},
-    PathCase{"a/b/", "", "a/b/", "a/b"},
-    PathCase{"//x", "x", "//", "/"},
-    PathCase{"dir\\name:x.hvl", "dir\\name:x.hvl", "", ""}, // neither '\' nor ':' separates here
-    PathCase{"", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathParts,
+    testing::Values(PathCase{"/home/ann/links.hvl", "links.hvl", "/home/ann/", "/home/ann"},
+                    PathCase{"/links.hvl", "links.hvl", "/", "/"},
+                    PathCase{"links.hvl", "links.hvl", "", ""},
+                    PathCase{"Untitled", "Untitled", "", ""}, PathCase{"a/b/", "", "a/b/", "a/b"},
+                    PathCase{"//x", "x", "//", "/"},
+                    PathCase{"dir\\name:x.hvl", "dir\\name:x.hvl", "",
+                             ""}, // neither '\' nor ':' separates here
+                    PathCase{"", "", "", ""}));
 
 TEST(InitialFolder, DropsOnlyOneTrailingSlash)
 {

@@ -263,9 +263,9 @@ TEST(WriterRefusals, ReadOnlyFileInWritableFolderIsAccessDenied)
     std::optional<ImmutableFile> immutable;
     if (::geteuid() == 0) {
         immutable.emplace(path);
-        ASSERT_EQ(immutable->error(), 0)
-            << "running as root, and the file system of " << dir.path()
-            << " does not let the test mark a file immutable: " << std::strerror(immutable->error());
+        ASSERT_EQ(immutable->error(), 0) << "running as root, and the file system of " << dir.path()
+                                         << " does not let the test mark a file immutable: "
+                                         << std::strerror(immutable->error());
     } else {
         ::chmod(path.c_str(), 0444);
     }

@@ -46,7 +46,8 @@ const std::string kSecond = "b // ";
 INSTANTIATE_TEST_SUITE_P(
     Copies, Listing,
     testing::Values(Case{"One", 1, {"Haven List v.1.0", " ", " ", kFirst, kSecond}},
-                    Case{"Three", 3,
+                    Case{"Three",
+                         3,
                          {"Haven List v.1.0", " ", " ", kFirst, kSecond, kFirst, kSecond, kFirst,
                           kSecond}},
                     Case{"Zero", 0, {"Haven List v.1.0", " ", " "}},
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListingLines, NewCollectionPrintsSlashesOnly)
 {
     MemoryGrid grid;
-    EXPECT_EQ(listing(grid, 1, 1), (std::vector<std::string>{"Haven List v.1.0", " ", " ", " // "}));
+    EXPECT_EQ(listing(grid, 1, 1),
+              (std::vector<std::string>{"Haven List v.1.0", " ", " ", " // "}));
 }
 
 TEST(ListingLines, CellTextsGoInUnchanged)

@@ -179,8 +179,13 @@ TEST(MemoryGrid, BulkChangesMatchTheirStepByStepForms)
          [](MemoryGrid& g) { g.Grid::removeRowShifting(3); }},
         {"remove last", [](MemoryGrid& g) { g.removeRowShifting(5); },
          [](MemoryGrid& g) { g.Grid::removeRowShifting(5); }},
-        {"permute", [](MemoryGrid& g) { g.permuteRows(2, {3, 0, 2, 1}); },
-         [](MemoryGrid& g) { g.Grid::permuteRows(2, {3, 0, 2, 1}); }},
+        {"permute",
+         [](MemoryGrid& g) {
+             g.permuteRows(2, {3, 0, 2, 1});
+         },
+         [](MemoryGrid& g) {
+             g.Grid::permuteRows(2, {3, 0, 2, 1});
+         }},
         {"replace", [](MemoryGrid& g) { g.replaceEntryRows(oneEntry()); },
          [](MemoryGrid& g) { g.Grid::replaceEntryRows(oneEntry()); }},
         {"replace with nothing", [](MemoryGrid& g) { g.replaceEntryRows(CellTable()); },

@@ -48,7 +48,8 @@ struct Version {
         bytes = std::string(havenlist::kSignatureLine) + "\r\n" + std::to_string(entries) + "\r\n";
         for (int r = 1; r <= entries; ++r) {
             const std::string web = "https://example.org/" + tag + "/page/" + std::to_string(r);
-            const std::string remark = tag + " remark of entry " + std::to_string(r) + std::string(40, '.');
+            const std::string remark =
+                tag + " remark of entry " + std::to_string(r) + std::string(40, '.');
             grid.setCell(0, r, web);
             grid.setCell(1, r, remark);
             bytes += web + "\r\n" + remark + "\r\n";
@@ -97,11 +98,13 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileAndTheNextSaveTidiesUp)
             ++leftTemporary;
 
         next.save(path);
-        ASSERT_EQ(namesIn(dir.path()), std::vector<std::string>{"list.hvl"}) << "after kill " << kill;
+        ASSERT_EQ(namesIn(dir.path()), std::vector<std::string>{"list.hvl"})
+            << "after kill " << kill;
         ASSERT_EQ(readBytes(path), next.bytes);
     }
     std::printf("%d kills: %d left the old file, %d the new one, %d a temporary file that the next "
-                "save removed\n", kKills, leftOld, leftNew, leftTemporary);
+                "save removed\n",
+                kKills, leftOld, leftNew, leftTemporary);
     // Otherwise no kill fell inside the writing, and the test proved little.
     EXPECT_GT(leftTemporary, 0);
 }
@@ -182,25 +185,28 @@ TEST_P(FaultDuringSave, FailsCleanlyAndTheNextSaveTidiesUp)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultDuringSave, testing::Values(
-    MidSaveFault{"TargetReplacedByFolder",
-                 [](const std::string& folder, auto&) {
-                     fs::remove(folder + "/list.hvl");
-                     return fs::create_directory(folder + "/list.hvl");
-                 },
-                 5, false},
-    MidSaveFault{"TargetRemoved",
-                 [](const std::string& folder, auto&) { return fs::remove(folder + "/list.hvl"); },
-                 0, false},
-    MidSaveFault{"FolderRemoved",
-                 [](const std::string& folder, auto&) { return fs::remove_all(folder) > 0; },
-                 3, false},
-    MidSaveFault{"FolderMadeReadOnly",
-                 [](const std::string& folder, std::unique_ptr<ReadOnlyBind>& mount) {
-                     mount = std::make_unique<ReadOnlyBind>(folder);
-                     return mount->readOnly();
-                 },
-                 5, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultDuringSave,
+    testing::Values(
+        MidSaveFault{"TargetReplacedByFolder",
+                     [](const std::string& folder, auto&) {
+                         fs::remove(folder + "/list.hvl");
+                         return fs::create_directory(folder + "/list.hvl");
+                     },
+                     5, false},
+        MidSaveFault{
+            "TargetRemoved",
+            [](const std::string& folder, auto&) { return fs::remove(folder + "/list.hvl"); }, 0,
+            false},
+        MidSaveFault{"FolderRemoved",
+                     [](const std::string& folder, auto&) { return fs::remove_all(folder) > 0; }, 3,
+                     false},
+        MidSaveFault{"FolderMadeReadOnly",
+                     [](const std::string& folder, std::unique_ptr<ReadOnlyBind>& mount) {
+                         mount = std::make_unique<ReadOnlyBind>(folder);
+                         return mount->readOnly();
+                     },
+                     5, true}),
     [](const testing::TestParamInfo<MidSaveFault>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,8 +3,8 @@
 // old content untouched. A new file gets what the system gives every new file in its folder.
 #include "collection/Errors.h"
 #include "collection/SafeSaveFile.h"
-#include "support/SystemSteps.h"
 #include "collection/support/TempDir.h"
+#include "support/SystemSteps.h"
 
 #include <gtest/gtest.h>
 

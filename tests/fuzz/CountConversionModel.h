@@ -41,11 +41,12 @@ inline CountModelResult countModel(std::string_view line)
     const bool ranToEnd = taken == rest.size();
 
     CountModelResult result;
-    std::uint64_t exact = 0;   // meaningful while `big` is false
+    std::uint64_t exact = 0; // meaningful while `big` is false
     bool big = false;
     for (char c : digits) {
-        const auto d = static_cast<std::uint64_t>(std::string_view("0123456789abcdef").find(
-            static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c)));
+        const auto d = static_cast<std::uint64_t>(
+            std::string_view("0123456789abcdef")
+                .find(static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c)));
         result.low32 = static_cast<std::uint32_t>(result.low32 * base + d);
         if (!big) {
             exact = exact * base + d;

@@ -66,7 +66,8 @@ void roundTrip(const BookmarkList& list, Write write, Read read, const char* wha
             continue;
         if (k >= back.size())
             fail("an exported file read back with fewer links");
-        if (back.address(k) != exportedText(list.address(i)) || back.title(k) != exportedText(list.title(i))) {
+        if (back.address(k) != exportedText(list.address(i)) ||
+            back.title(k) != exportedText(list.title(i))) {
             std::fprintf(stderr, "%s: link %zu differs\n", what, k);
             fail("an exported link read back differently");
         }
@@ -89,8 +90,7 @@ void check(const BookmarkList& list)
 }
 
 // Reads with one reader; a refusal is an answer, anything read must hold up.
-template <typename Read>
-void tryReader(Read read)
+template <typename Read> void tryReader(Read read)
 {
     try {
         check(read());

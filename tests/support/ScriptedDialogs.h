@@ -21,9 +21,9 @@ public:
 
     // Queued answers, taken in order.
     std::deque<Confirmation> confirmations;
-    std::deque<std::optional<QString>> inputs;       // nullopt: Cancel
-    std::deque<std::optional<QString>> openFiles;    // nullopt: Cancel
-    std::deque<std::optional<QString>> saveFiles;    // nullopt: Cancel
+    std::deque<std::optional<QString>> inputs;         // nullopt: Cancel
+    std::deque<std::optional<QString>> openFiles;      // nullopt: Cancel
+    std::deque<std::optional<QString>> saveFiles;      // nullopt: Cancel
     std::deque<std::function<bool(QPrinter&)>> prints; // sets up the printer, returns confirmed
     std::deque<std::function<void(QDialog&)>> modals;  // drives the dialog until it closes
 

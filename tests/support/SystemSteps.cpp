@@ -140,8 +140,7 @@ TmpfsMount::TmpfsMount(std::string where, const std::string& size) : where_(std:
     // Root, also the root of a private user namespace (inPrivateMounts), mounts it itself.
     if (::geteuid() == 0) {
         if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            throw std::runtime_error("mounting a tmpfs on " + where_ + ": " +
-                                     std::strerror(errno));
+            throw std::runtime_error("mounting a tmpfs on " + where_ + ": " + std::strerror(errno));
         return;
     }
     mustRun(asRoot({"mount", "-t", "tmpfs", "-o", options, "tmpfs", where_}));

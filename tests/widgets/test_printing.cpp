@@ -209,13 +209,24 @@ TEST_P(PrintFailure, ThrowsItsTextAndLeavesNoJob)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PrintFailure,
-    ::testing::Values(
-        FailureCase{"NoDefaultPrinter", false, true, ".",
-                    "There is no default printer currently selected", {}},
-        FailureCase{"NoPrinterSettings", true, false, ".",
-                    "Operation not supported on selected printer", {"print"}},
-        FailureCase{"PrinterCannotBeOpened", true, true, "missing-folder",
-                    "Printer selected is not valid", {"print"}}),
+    ::testing::Values(FailureCase{"NoDefaultPrinter",
+                                  false,
+                                  true,
+                                  ".",
+                                  "There is no default printer currently selected",
+                                  {}},
+                      FailureCase{"NoPrinterSettings",
+                                  true,
+                                  false,
+                                  ".",
+                                  "Operation not supported on selected printer",
+                                  {"print"}},
+                      FailureCase{"PrinterCannotBeOpened",
+                                  true,
+                                  true,
+                                  "missing-folder",
+                                  "Printer selected is not valid",
+                                  {"print"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The tests run with CUPS pointed at a server that is not there (tests/CMakeLists.txt), so the
@@ -299,7 +310,7 @@ TEST_F(Printing, EachCopyReadsTheCountAfresh)
 
 struct PageCase {
     const char* name;
-    QSizeF page;     // inches
+    QSizeF page;       // inches
     QMarginsF margins; // inches
     int fullPages;     // the job: this many full pages,
     int extraLines;    // and these lines after them
@@ -352,14 +363,14 @@ TEST_P(PageLayout, BreaksPagesWhenTheNextLineWouldPassTheLimit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PageLayout,
-    ::testing::Values(
-        // Exactly full pages: no blank page follows.
-        PageCase{"FullPages", {4, 2}, {}, 2, 0},
-        PageCase{"MarginsAndAPartPage", {4, 3.5}, {0.5, 0.25, 0.5, 0.25}, 2, 5},
-        PageCase{"LowerThanThreeLines", {4, 0.3}, {}, 3, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PageLayout,
+                         ::testing::Values(
+                             // Exactly full pages: no blank page follows.
+                             PageCase{"FullPages", {4, 2}, {}, 2, 0},
+                             PageCase{
+                                 "MarginsAndAPartPage", {4, 3.5}, {0.5, 0.25, 0.5, 0.25}, 2, 5},
+                             PageCase{"LowerThanThreeLines", {4, 0.3}, {}, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LongLine, BreaksAfterTheLastCharacterThatFits)
 {

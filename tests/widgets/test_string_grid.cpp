@@ -40,7 +40,8 @@ TEST(StringGridModel, StaysConsistentThroughGridOperations)
     modelWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     {
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
         grid.setCell(0, 0, "Web Address");
         grid.setCell(1, 1, "remark");
         grid.setRowCount(6);
@@ -86,7 +87,8 @@ TEST(StringGridModel, ShowsBytesAsUtf8AndStoresOnlyChangedText)
 {
     MemoryGrid grid;
     StringGridModel model(grid);
-    const std::string invalid = "a\xff\xfe" "b";
+    const std::string invalid = "a\xff\xfe"
+                                "b";
     grid.setCell(0, 1, invalid);
     grid.setCell(1, 1, "caf\xc3\xa9");
     EXPECT_EQ(model.index(0, 0).data().toString(), QString::fromUtf8(invalid.data(), 4));
@@ -109,7 +111,11 @@ TEST(StringGridModel, BulkChangesArriveInOneStep)
     const Case cases[] = {
         {"grow by many", [](MemoryGrid& g) { g.setRowCount(5000); }, 0, 1, 0, 0},
         {"shrink by many", [](MemoryGrid& g) { g.setRowCount(3); }, 0, 0, 1, 0},
-        {"permute", [](MemoryGrid& g) { g.permuteRows(1, {3, 2, 1, 0}); }, 1, 0, 0, 0},
+        {"permute",
+         [](MemoryGrid& g) {
+             g.permuteRows(1, {3, 2, 1, 0});
+         },
+         1, 0, 0, 0},
         {"remove shifting", [](MemoryGrid& g) { g.removeRowShifting(2); }, 1, 0, 1, 0},
         {"replace entries", [](MemoryGrid& g) { g.replaceEntryRows(entries(300)); }, 0, 0, 0, 1},
         {"drop title row", [](MemoryGrid& g) { g.setRowCount(1); }, 0, 0, 0, 1},
@@ -272,7 +278,8 @@ TEST_F(StringGridView, SelectionIsAlwaysTheCurrentCellAlone)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       view->visualRect(indexOf(0, 3)).center());
     EXPECT_TRUE(selectionIsCurrent());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, view->viewport()->height() - 5));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(20, view->viewport()->height() - 5));
     EXPECT_TRUE(selectionIsCurrent());
     QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(selectionIsCurrent());

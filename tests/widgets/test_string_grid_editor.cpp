@@ -17,8 +17,8 @@ struct KeyPressCounter : QObject {
     int count = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
-        count += event->type() == QEvent::KeyPress
-                 && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Control;
+        count += event->type() == QEvent::KeyPress &&
+                 static_cast<QKeyEvent*>(event)->key() != Qt::Key_Control;
         return false;
     }
 };
@@ -80,11 +80,13 @@ TEST_F(CellEditor, OpeningAndClosingWithoutTypingRaisesOneNotification)
         {"F2, click elsewhere", f2, [](CellEditor& t) { t.click(1, 3); }, 1, 3},
         {"F2, Tab", f2, [](CellEditor&) { QTest::keyClick(focused(), Qt::Key_Tab); }, 1, 2},
         {"F2, program moves", f2, [](CellEditor& t) { t.grid().setCurrentRow(3); }, 0, 3},
-        {"F2, focus leaves", f2, [](CellEditor& t) {
+        {"F2, focus leaves", f2,
+         [](CellEditor& t) {
              auto* other = new QLineEdit(&t.window);
              other->show();
              other->setFocus();
-         }, 0, 2},
+         },
+         0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,8 +201,8 @@ TEST_F(CellEditor, WindowShortcutsPassTheGridAndTheEditor)
     fill({"abc"});
     for (Qt::Key key : keys) {
         for (bool editing : {false, true}) {
-            SCOPED_TRACE(QKeySequence(Qt::ControlModifier | key).toString().toStdString()
-                         + (editing ? " editing" : " not editing"));
+            SCOPED_TRACE(QKeySequence(Qt::ControlModifier | key).toString().toStdString() +
+                         (editing ? " editing" : " not editing"));
             QAction action(&window);
             action.setShortcut(QKeySequence(Qt::ControlModifier | key));
             window.addAction(&action);
@@ -241,7 +243,10 @@ TEST_F(CellEditor, LineBreaksAndSubNeverEnterACellFromTheEditor)
         {"pasted line pair", false, "abc\r\ndef", "abc"},
         {"pasted lines of another program", false, "http://a.example/\nhttp://b.example/\n",
          "http://a.example/"},
-        {"pasted SUB and LF", false, "a\x1a" "b\nc", "ab"},
+        {"pasted SUB and LF", false,
+         "a\x1a"
+         "b\nc",
+         "ab"},
         {"pasted CR alone", false, "\r", ""},
         {"input method", true, "x\ry", "x"},
         {"input method LF", true, "x\ny", "x"},

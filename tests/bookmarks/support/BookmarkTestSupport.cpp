@@ -1,6 +1,5 @@
 #include "BookmarkTestSupport.h"
 
-
 namespace havenlist::test {
 
 std::ostream& operator<<(std::ostream& out, const Link& link)
@@ -13,7 +12,8 @@ Links linksOf(const bookmarks::BookmarkList& list)
     Links out;
     out.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
-        out.push_back({std::string(list.address(i)), std::string(list.title(i)), list.folderPath(list.folder(i))});
+        out.push_back({std::string(list.address(i)), std::string(list.title(i)),
+                       list.folderPath(list.folder(i))});
     return out;
 }
 
@@ -31,12 +31,12 @@ std::string generatedHtml(int links, int perFolder)
         if (i % perFolder == 0) {
             if (i > 0)
                 html += "    </DL><p>\n";
-            html += "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder " + std::to_string(i / perFolder)
-                + "</H3>\n    <DL><p>\n";
+            html += "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder " +
+                    std::to_string(i / perFolder) + "</H3>\n    <DL><p>\n";
         }
         const std::string n = std::to_string(i);
-        html += "        <DT><A HREF=\"https://site" + n + ".example.com/page/" + n
-            + "\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Page " + n + "</A>\n";
+        html += "        <DT><A HREF=\"https://site" + n + ".example.com/page/" + n +
+                "\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Page " + n + "</A>\n";
     }
     if (links > 0)
         html += "    </DL><p>\n";

@@ -94,16 +94,18 @@ void PlacesDatabase::addLink(int parent, const std::string& url, const char* tit
     const int place = nextPlace_++;
     const int item = nextItem_++;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT INTO moz_places (id, url, guid) VALUES (?1, ?2, ?3)", -1, &s, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO moz_places (id, url, guid) VALUES (?1, ?2, ?3)", -1, &s,
+                       nullptr);
     sqlite3_bind_int(s, 1, place);
     sqlite3_bind_text(s, 2, url.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 3, ("p" + std::to_string(place)).c_str(), -1, SQLITE_TRANSIENT);
     const int placeRc = sqlite3_step(s);
     sqlite3_finalize(s);
-    sqlite3_prepare_v2(db_,
-                       "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, guid) VALUES "
-                       "(?1, 1, ?2, ?3, (SELECT count(*) FROM moz_bookmarks WHERE parent = ?3), ?4, ?5)",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        db_,
+        "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, guid) VALUES "
+        "(?1, 1, ?2, ?3, (SELECT count(*) FROM moz_bookmarks WHERE parent = ?3), ?4, ?5)",
+        -1, &s, nullptr);
     sqlite3_bind_int(s, 1, item);
     sqlite3_bind_int(s, 2, place);
     sqlite3_bind_int(s, 3, parent);

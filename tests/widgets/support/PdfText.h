@@ -33,8 +33,8 @@ struct PdfPage {
 inline std::vector<PdfPage> readPdf(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), path,
-                                                QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     std::vector<PdfPage> pages;
@@ -51,8 +51,8 @@ inline std::vector<PdfPage> readPdf(const QString& path)
             pages.back().lines.push_back({attributes.value(QLatin1String("xMin")).toDouble(),
                                           attributes.value(QLatin1String("yMin")).toDouble(),
                                           {}});
-        } else if (xml.name() == QLatin1String("word") && !pages.empty()
-                   && !pages.back().lines.empty()) {
+        } else if (xml.name() == QLatin1String("word") && !pages.empty() &&
+                   !pages.back().lines.empty()) {
             QString& text = pages.back().lines.back().text;
             if (!text.isEmpty())
                 text += QLatin1Char(' ');

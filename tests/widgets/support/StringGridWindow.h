@@ -36,10 +36,11 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         view->setFocus();
         // Hiding the window at the end closes an open editor, which still notifies.
-        QObject::connect(view, &StringGrid::setEditText, view,
-                         [this, grid = view](int col, int row, const QString& value) {
-                             notes.push_back({col, row, value, std::string(grid->grid().cell(col, row))});
-                         });
+        QObject::connect(
+            view, &StringGrid::setEditText, view,
+            [this, grid = view](int col, int row, const QString& value) {
+                notes.push_back({col, row, value, std::string(grid->grid().cell(col, row))});
+            });
     }
 
     MemoryGrid& grid() { return view->grid(); }
