@@ -193,10 +193,7 @@ BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bound
 {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw DamagedBookmarkFile("the file is larger than the XML reader takes (2 GB)");
-    // libxml2 expands an internal entity inside an attribute value whatever the options; a
-    // property list declares none, so a file that does is refused before it is parsed.
-    if (std::string_view::npos != bytes.find("<!ENTITY"))
-        throw DamagedBookmarkFile("the file declares entities, which a property list never does");
+    refuseDeclaredEntities(bytes);
     // No NOENT, DTDLOAD or DTDATTR: nothing outside the file is read. Without HUGE, libxml2 keeps
     // its own limits on depth and text length.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;

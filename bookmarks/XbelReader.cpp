@@ -136,9 +136,10 @@ BookmarkList readXbel(std::string_view bytes)
 {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw DamagedBookmarkFile("the file is larger than the XML reader takes (2 GB)");
+    refuseDeclaredEntities(bytes);
     // No NOENT (entities stay references), no DTDLOAD or DTDATTR (nothing outside is read),
-    // NONET; HUGE lifts the limits on depth and text length that would stop a real file.
-    const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOCDATA;
+    // NONET; no HUGE, so libxml2 keeps its bounds on nesting (256) and on one text (10 MB).
+    const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                         nullptr, options));
     if (!reader)

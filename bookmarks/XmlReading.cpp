@@ -1,5 +1,13 @@
 #include "bookmarks/XmlReading.h"
 
+#include "bookmarks/BookmarkErrors.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <climits>
+
 namespace havenlist::bookmarks {
 
 std::string_view xmlView(const xmlChar* text)
@@ -15,7 +23,70 @@ void keepFirstXmlError(void* first, xmlErrorPtr error)
     std::string message = error->message ? error->message : "error";
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
+    // libxml2's own bound on nesting, told without the option that would lift it.
+    if (message.rfind("Excessive depth in document", 0) == 0)
+        message = "the document is nested more than " + std::to_string(xmlParserMaxDepth) + " deep";
     *kept = "line " + std::to_string(error->line) + ": " + message;
+}
+
+namespace {
+
+// What the prolog pass saw, and the parser to stop once it has seen enough.
+struct PrologScan {
+    xmlParserCtxtPtr parser = nullptr;
+    std::string entity; // the first entity declared, if any
+};
+
+void entityDeclared(void* scan, const xmlChar* name)
+{
+    auto* s = static_cast<PrologScan*>(scan);
+    if (s->entity.empty())
+        s->entity = name ? std::string(xmlView(name)) : std::string("?");
+    xmlStopParser(s->parser);
+}
+
+void stopAtFirstElement(void* scan, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                        const xmlChar**, int, int, const xmlChar**)
+{
+    xmlStopParser(static_cast<PrologScan*>(scan)->parser);
+}
+
+struct FreeParser {
+    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
+
+} // namespace
+
+void refuseDeclaredEntities(std::string_view bytes)
+{
+    xmlSAXHandler events{};
+    events.initialized = XML_SAX2_MAGIC;
+    events.entityDecl = [](void* scan, const xmlChar* name, int, const xmlChar*, const xmlChar*,
+                           xmlChar*) { entityDeclared(scan, name); };
+    events.unparsedEntityDecl = [](void* scan, const xmlChar* name, const xmlChar*, const xmlChar*,
+                                   const xmlChar*) { entityDeclared(scan, name); };
+    events.startElementNs = stopAtFirstElement;
+    // Errors are the real reader's to report.
+    events.serror = [](void*, xmlErrorPtr) {};
+    PrologScan scan;
+    const std::unique_ptr<xmlParserCtxt, FreeParser> parser(
+        xmlCreatePushParserCtxt(&events, &scan, nullptr, 0, nullptr));
+    if (!parser)
+        throw DamagedBookmarkFile("the XML reader could not start");
+    scan.parser = parser.get();
+    // Nothing outside the file, no substitution: the declarations are only looked at.
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += kBlock) {
+        const std::size_t n = std::min(kBlock, bytes.size() - at);
+        const bool last = at + n >= bytes.size();
+        if (xmlParseChunk(parser.get(), bytes.data() + at, static_cast<int>(n), last) != 0 ||
+            parser->disableSAX || last)
+            break;
+    }
+    if (!scan.entity.empty())
+        throw DamagedBookmarkFile("the file declares an XML entity (" + scan.entity +
+                                  "), which a bookmark file never needs");
 }
 
 } // namespace havenlist::bookmarks

@@ -21,4 +21,11 @@ std::string_view xmlView(const xmlChar* text);
 // std::string that `first` points to.
 void keepFirstXmlError(void* first, xmlErrorPtr error);
 
+// Refuses (DamagedBookmarkFile) a document whose type declaration declares an entity, general
+// or parameter, parsed or not. libxml2 expands an internal entity inside an attribute value
+// whatever the options, and entities that name each other multiply a few hundred bytes into
+// gigabytes; no bookmark file declares one. Only the prolog is parsed, a block at a time, up to
+// the first element.
+void refuseDeclaredEntities(std::string_view bytes);
+
 } // namespace havenlist::bookmarks

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"&a;&a;&a;\">]>"
                   "<plist version=\"1.0\"><dict><key "
                   "a=\"&b;\">Title</key><string>&b;</string></dict></plist>",
-                  "declares entities"}),
+                  "declares an XML entity (a)"}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 // Where the depth bound lies, set by the test: one level within it reads, one more is refused.

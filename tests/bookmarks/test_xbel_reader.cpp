@@ -2,6 +2,7 @@
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/XbelReader.h"
 #include "support/BookmarkTestSupport.h"
+#include "support/DamageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ using havenlist::bookmarks::readBookmarkSource;
 using havenlist::bookmarks::readXbel;
 using havenlist::bookmarks::recogniseSource;
 using havenlist::bookmarks::SourceFormat;
+using havenlist::test::damageOf;
 using havenlist::test::fixture;
 using havenlist::test::Links;
 using havenlist::test::linksOf;
@@ -34,44 +36,71 @@ TEST(Xbel, ReadsEveryBookmarkWithItsTitleAndFolder)
     EXPECT_EQ(linksOf(readXbel(bytes)), expected);
 }
 
-// An external entity naming a local file is neither fetched nor expanded; nor is an internal one
-// (so no entity can multiply the text). The reference stays in the title as written.
-TEST(Xbel, NeverPullsInWhatAnEntityNames)
+// A document type that declares an entity is refused before anything of it is used, whatever
+// the entity is: a local file (never read), a text that would multiply inside an attribute value
+// (libxml2 expands those whatever its options), a parameter entity, or a declaration that is
+// never referred to; in UTF-16 as in UTF-8. The message names the first entity declared.
+TEST(Xbel, RefusesADocumentTypeThatDeclaresEntities)
 {
     TempDir dir;
     writeBytes(dir.file("secret.txt"), "TOP-SECRET-CONTENT");
-    const std::string xbel =
-        "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE xbel [\n"
-        "  <!ENTITY secret SYSTEM \"file://" +
-        dir.file("secret.txt") +
-        "\">\n"
-        "  <!ENTITY inner \"expanded\">\n"
-        "  <!ENTITY % remote SYSTEM \"http://127.0.0.1:9/dtd\">\n"
-        "]>\n"
-        "<xbel version=\"1.0\">\n"
-        "  <bookmark href=\"https://a.example/\"><title>A &secret; B</title></bookmark>\n"
-        "  <bookmark href=\"https://b.example/\"><title>&inner;</title></bookmark>\n"
-        "</xbel>\n";
-    writeBytes(dir.file("entity.xbel"), xbel);
-    const Links links = linksOf(readBookmarkSource(dir.file("entity.xbel")));
-    const Links expected = {{"https://a.example/", "A &secret; B", ""},
-                            {"https://b.example/", "&inner;", ""}};
-    EXPECT_EQ(links, expected);
+    const std::string body = "<xbel version=\"1.0\">\n"
+                             "  <bookmark href=\"https://a.example/&inner;\"><title>A</title>"
+                             "</bookmark>\n</xbel>\n";
+    struct Case {
+        std::string declarations;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"<!ENTITY secret SYSTEM \"file://" + dir.file("secret.txt") + "\">", "secret"},
+        {"<!ENTITY inner \"expanded\">", "inner"},
+        {"<!ENTITY % remote SYSTEM \"http://127.0.0.1:9/dtd\">", "remote"},
+        {"<!ENTITY picture SYSTEM \"p.gif\" NDATA gif>", "picture"},
+        {"<!ELEMENT xbel ANY><!ENTITY unused \"never referred to\">", "unused"},
+    };
+    for (const Case& c : cases) {
+        const std::string xbel =
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE xbel [\n" + c.declarations + "\n]>\n" + body;
+        const std::string expected =
+            "the file declares an XML entity (" + c.named + "), which a bookmark file never needs";
+        EXPECT_EQ(damageOf([&] { readXbel(xbel); }), expected) << c.declarations;
+        std::string utf16 = "\xFF\xFE";
+        for (const char ch : xbel) {
+            utf16 += ch;
+            utf16 += '\0';
+        }
+        writeBytes(dir.file("utf16.xbel"), utf16);
+        EXPECT_EQ(damageOf([&] { readBookmarkSource(dir.file("utf16.xbel")); }), expected)
+            << c.declarations;
+    }
+    // A document type without declarations, as XBEL files carry it, reads.
+    const std::string plain =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE xbel PUBLIC "
+        "\"+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN//XML\" "
+        "\"http://www.python.org/topics/xml/dtds/xbel-1.0.dtd\">\n"
+        "<xbel version=\"1.0\"><bookmark href=\"https://a.example/\">"
+        "<title>A</title></bookmark></xbel>\n";
+    const Links expected = {{"https://a.example/", "A", ""}};
+    EXPECT_EQ(linksOf(readXbel(plain)), expected);
 }
 
-TEST(Xbel, ReadsAnyFolderDepth)
+// libxml2's bound on nesting holds: 250 levels of folders read, 300 are refused in one line.
+TEST(Xbel, ReadsFoldersToLibxml2sNestingBound)
 {
-    std::string xbel = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n";
-    for (int d = 0; d < 10'000; ++d)
-        xbel += "<folder><title>f</title>\n";
-    xbel += "<bookmark href=\"https://deep.example/\"><title>Deep</title></bookmark>\n";
-    for (int d = 0; d < 10'000; ++d)
-        xbel += "</folder>\n";
-    xbel += "</xbel>\n";
-    const auto list = readXbel(xbel);
+    auto nested = [](int depth) {
+        std::string xbel = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n";
+        for (int d = 0; d < depth; ++d)
+            xbel += "<folder><title>f</title>\n";
+        xbel += "<bookmark href=\"https://deep.example/\"><title>Deep</title></bookmark>\n";
+        for (int d = 0; d < depth; ++d)
+            xbel += "</folder>\n";
+        return xbel + "</xbel>\n";
+    };
+    const auto list = readXbel(nested(250));
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list.folderPath(list.folder(0)).size(), 10'000u * 2 - 1);
+    EXPECT_EQ(list.folderPath(list.folder(0)).size(), 250u * 2 - 1);
+    EXPECT_EQ(damageOf([&] { readXbel(nested(300)); }),
+              "line 258: the document is nested more than 256 deep");
 }
 
 TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)

@@ -24,6 +24,7 @@ using havenlist::test::HvlResult;
 using havenlist::test::MemoryFolder;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
+using havenlist::test::runHvlWithin;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
 
@@ -157,13 +158,15 @@ struct RefusalCase {
 
 class HvlImportBound : public testing::TestWithParam<RefusalCase> {};
 
-// A hostile file is refused in one line, exit 1, nothing written.
+// A hostile file is refused in one line, exit 1, nothing written, within 256 MB of address
+// space and 30 s of processor time (hvl itself takes under 100 MB).
 TEST_P(HvlImportBound, RefusesAndWritesNothing)
 {
     WorkDir dir;
     const std::string source = dir.file("source");
     writeBytes(source, GetParam().bytes);
-    const HvlResult r = runHvl({"import", source, "-o", dir.file("out.hvl")});
+    const HvlResult r =
+        runHvlWithin({"import", source, "-o", dir.file("out.hvl")}, {256ULL << 20, 30});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot read " + source + " to its end (" + GetParam().reason +
                          "); nothing imported\n");
@@ -186,13 +189,57 @@ std::string deepXmlPlist()
     return xml;
 }
 
+// Nine levels of entities, each naming the one below ten times, inside an address: 611 bytes
+// that unfold to a gigabyte.
+std::string nestedEntities(const std::string& root, const std::string& body)
+{
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " [\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
+    for (int level = 1; level <= 8; ++level) {
+        xml += "<!ENTITY a" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            xml += "&a" + std::to_string(level - 1) + ";";
+        xml += "\">\n";
+    }
+    return xml + "]>\n" + body;
+}
+
+const std::string kEntityRefused =
+    "the file declares an XML entity (a0), which a bookmark file never needs";
+
 INSTANTIATE_TEST_SUITE_P(
     Bounds, HvlImportBound,
     testing::Values(
         RefusalCase{"Lz4HeaderAsksForTwoGigabytes", hugeLz4Header(),
                     "its header declares 2147483647 bytes, more than 53 compressed bytes can hold"},
         RefusalCase{"PlistAMillionDeep", deepXmlPlist(),
-                    "the property list is nested more than 200 deep"}),
+                    "the property list is nested more than 200 deep"},
+        RefusalCase{"XbelEntitiesInAnAddress",
+                    nestedEntities("xbel", "<xbel version=\"1.0\"><bookmark "
+                                           "href=\"https://a.example/&a8;\"><title>t</title>"
+                                           "</bookmark></xbel>\n"),
+                    kEntityRefused},
+        RefusalCase{"XbelEntitiesInATitle",
+                    nestedEntities("xbel", "<xbel><bookmark href=\"https://a.example/\"><title>"
+                                           "&a8;</title></bookmark></xbel>\n"),
+                    kEntityRefused},
+        RefusalCase{"XmlPlistEntitiesInAnAddress",
+                    nestedEntities("plist",
+                                   "<plist version=\"1.0\"><dict><key>WebBookmarkFileVersion</key>"
+                                   "<integer>1</integer><key>Children</key><array><dict><key>"
+                                   "WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>"
+                                   "URLString</key><string>https://a.example/&a8;</string></dict>"
+                                   "</array></dict></plist>\n"),
+                    kEntityRefused},
+        RefusalCase{"XbelNestedPastLibxml2sBound",
+                    "<xbel>" +
+                        [] {
+                            std::string folders;
+                            for (int i = 0; i < 100'000; ++i)
+                                folders += "<folder>";
+                            return folders;
+                        }(),
+                    "line 1: the document is nested more than 256 deep"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // An endless source in no format: hvl reads 64 KB of it, says so, and stops. A FIFO that the

@@ -65,8 +65,21 @@ void writeBytes(const std::string& path, const std::string& bytes)
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+bool setLimit(int resource, rlim_t value)
+{
+    const rlimit limit{value, value};
+    return value == 0 || ::setrlimit(resource, &limit) == 0;
+}
+
 // openFiles 0: the limit this process has.
-HvlResult run(const std::vector<std::string>& args, const std::string& outputPath, int openFiles)
+HvlResult run(const std::vector<std::string>& args, const std::string& outputPath, int openFiles,
+              const RunLimits& limits = {})
 {
     // The two streams go to files, so neither can fill a pipe while the other is read.
     WorkDir streams;
@@ -94,6 +107,9 @@ HvlResult run(const std::vector<std::string>& args, const std::string& outputPat
             if (::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(126);
         }
+        if (!setLimit(RLIMIT_AS, kAddressSanitizer ? 0 : limits.memory) ||
+            !setLimit(RLIMIT_CPU, limits.cpuSeconds))
+            ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -116,6 +132,11 @@ HvlResult runHvl(const std::vector<std::string>& args, const std::string& output
 HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFiles)
 {
     return run(args, {}, openFiles);
+}
+
+HvlResult runHvlWithin(const std::vector<std::string>& args, const RunLimits& limits)
+{
+    return run(args, {}, 0, limits);
 }
 
 } // namespace havenlist::test

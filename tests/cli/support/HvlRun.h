@@ -19,6 +19,15 @@ HvlResult runHvl(const std::vector<std::string>& args, const std::string& output
 // `prlimit --nofile=N:N` or a shell's `ulimit -n N` leave it.
 HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFiles);
 
+// Bounds on what one hvl run may take, set on the child as `prlimit` sets them; 0 for none.
+struct RunLimits {
+    // Address space, in bytes. Not set in a build with AddressSanitizer, whose shadow memory
+    // alone passes any such limit; the CPU limit still holds there.
+    unsigned long long memory = 0;
+    unsigned long cpuSeconds = 0;
+};
+HvlResult runHvlWithin(const std::vector<std::string>& args, const RunLimits& limits);
+
 // A fresh folder for one test's files (under the system's temporary folder, or under `base`),
 // removed at the end.
 class WorkDir {
