@@ -2,6 +2,7 @@
 
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/FirefoxFolders.h"
+#include "bookmarks/SqliteSideFiles.h"
 #include "collection/Errors.h"
 
 #include <sqlite3.h>
@@ -86,22 +87,68 @@ Database open(const std::string& uri, int flags)
     // The file comes from outside: its schema runs nothing of ours, and it cannot be altered.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // No one text or row it hands over is larger than this.
+    sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, kLongestPlacesValue);
     return db;
 }
 
-bool hasTables(sqlite3* db)
+Statement prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
-                           "('moz_bookmarks', 'moz_places')",
-                           -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
         damaged(db);
-    const Statement s(raw);
+    return Statement(raw);
+}
+
+// What the schema says `table` is: "table", "view", "virtual" or "shadow"; empty when there is
+// none of that name.
+std::string tableKind(sqlite3* db, const char* table)
+{
+    const Statement s =
+        prepare(db, "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?");
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
     const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE)
+        return {};
     if (rc != SQLITE_ROW)
         damaged(db);
-    return sqlite3_column_int(s.get(), 0) == 2;
+    const unsigned char* kind = sqlite3_column_text(s.get(), 0);
+    return kind ? reinterpret_cast<const char*>(kind) : "";
+}
+
+// The first column of `table` whose value is computed (generated, or a virtual table's hidden
+// column) rather than stored; empty when every column is stored.
+std::string computedColumn(sqlite3* db, const char* table)
+{
+    const Statement s =
+        prepare(db, "SELECT name FROM pragma_table_xinfo(?) WHERE hidden != 0 LIMIT 1");
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        damaged(db);
+    const unsigned char* name = sqlite3_column_text(s.get(), 0);
+    return name ? reinterpret_cast<const char*>(name) : "?";
+}
+
+// Whether the database has Firefox's two tables, as stored tables whose every value is read
+// from the file: a view, a virtual table or a computed column could make any amount of data
+// out of a few bytes, and is refused.
+bool hasTables(sqlite3* db)
+{
+    for (const char* table : {"moz_bookmarks", "moz_places"}) {
+        const std::string kind = tableKind(db, table);
+        if (kind.empty())
+            return false;
+        if (kind != "table")
+            throw DamagedBookmarkFile(std::string(table) + " is a " + kind +
+                                      ", not a table of stored bookmarks");
+        if (const std::string column = computedColumn(db, table); !column.empty())
+            throw DamagedBookmarkFile(std::string(table) + "." + column +
+                                      " is a computed column, not stored data");
+    }
+    return true;
 }
 
 struct Item {
@@ -230,14 +277,21 @@ BookmarkList readItems(sqlite3* db)
 
 BookmarkList readFirefoxPlaces(const std::string& path)
 {
-    std::error_code error;
-    const auto walSize = fs::file_size(path + "-wal", error);
-    if (!error && walSize > 0) {
-        // Changes the browser has not yet moved into the database: read a copy of both.
+    // Changes committed to the write-ahead log that the browser has not yet moved into the
+    // database, or a transaction its rollback journal would undo (a browser stopped while
+    // writing): SQLite makes the committed state of a private copy of both, as far as the side
+    // file is valid; the original is never opened for writing.
+    std::string side = "-wal";
+    std::uint64_t sideLength = committedWalLength(path + side);
+    if (sideLength == 0) {
+        side = "-journal";
+        sideLength = hotJournalLength(path + side);
+    }
+    if (sideLength > 0) {
         CopyFolder folder;
         const fs::path copy = folder.path() / "places.sqlite";
         copyFile(path, copy);
-        copyFile(path + "-wal", fs::path(copy.string() + "-wal"));
+        copyPrefix(path + side, copy.string() + side, sideLength);
         const Database db = open(fileUri(copy, ""), SQLITE_OPEN_READWRITE);
         if (!hasTables(db.get()))
             throw NotBookmarkFile();

@@ -11,11 +11,18 @@ namespace havenlist::bookmarks {
 // folder as Firefox lists them (each folder's items by position), the tags folder and its copies
 // of tagged links left out, and "place:" queries counted but not taken.
 //
-// The file is never written. A database that Firefox holds open (and locked) is read as it
-// stands: opened read-only and immutable, or, when a write-ahead log beside it still holds the
-// latest changes, from a private copy of both. Throws NotBookmarkFile for a database without
-// Firefox's tables, DamagedBookmarkFile when SQLite cannot read it to the end, IoError when the
-// file cannot be opened.
+// The file is never written. A database that Firefox holds open (and locked) is read in its
+// committed state: opened read-only and immutable as it stands or, when a write-ahead log beside
+// it holds committed changes or a rollback journal holds an unfinished transaction, from a
+// private copy of the database and of the side file's valid part (SqliteSideFiles.h), which
+// SQLite brings to that state. Only stored values of real tables are read (no view, virtual
+// table or computed column), none longer than kLongestPlacesValue. Throws NotBookmarkFile for a
+// database without Firefox's tables, DamagedBookmarkFile when SQLite cannot read it to the end
+// or a bound refuses it, IoError when the file cannot be opened.
 BookmarkList readFirefoxPlaces(const std::string& path);
+
+// The longest text a places database may hand over in one value (an address, a title): 4 MB,
+// far past any real address (data: addresses included) and a bound on what a forged row makes.
+constexpr int kLongestPlacesValue = 4 << 20;
 
 } // namespace havenlist::bookmarks

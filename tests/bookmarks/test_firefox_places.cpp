@@ -14,6 +14,7 @@ using havenlist::test::linksOf;
 using havenlist::test::PlacesDatabase;
 using havenlist::test::readBytes;
 using havenlist::test::TempDir;
+using havenlist::test::writeBytes;
 
 namespace {
 
@@ -92,6 +93,52 @@ TEST(FirefoxPlaces, ReadsAnyFolderDepthAndLinksNoFolderReaches)
     EXPECT_EQ(links[6].address, "https://deep.example/");
     EXPECT_EQ(links[6].folder.size(), std::string("Other Bookmarks").size() + 3000 * 2);
     EXPECT_EQ(links[7], (havenlist::test::Link{"https://orphan.example/", "Orphan", ""}));
+}
+
+// A browser stopped in the middle of a transaction leaves the database with some of its pages
+// rewritten and the originals in a hot rollback journal beside it: what is read is what SQLite
+// rolls back to, the 50 committed links, and neither file changes.
+TEST(FirefoxPlaces, ReadsTheCommittedStateUnderAHotJournal)
+{
+    TempDir dir;
+    const std::string live = dir.file("live.sqlite");
+    PlacesDatabase browser(live, false);
+    for (int i = static_cast<int>(kProfile.size()); i < 50; ++i)
+        browser.addLink(5, "https://committed.example/" + std::to_string(i), "Committed");
+    // Every bookmark removed, then more new pages than the cache holds, so that SQLite writes
+    // rewritten pages into the database before the transaction ends.
+    browser.exec("PRAGMA cache_size = 10");
+    browser.exec("BEGIN");
+    browser.exec("DELETE FROM moz_bookmarks");
+    browser.exec("CREATE TABLE filler (x)");
+    browser.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                 "INSERT INTO filler SELECT randomblob(3000) FROM n");
+    // As the files stand at the moment the browser stops.
+    const std::string path = dir.file("places.sqlite");
+    const std::string database = readBytes(live), journal = readBytes(live + "-journal");
+    writeBytes(path, database);
+    writeBytes(path + "-journal", journal);
+    browser.exec("ROLLBACK");
+    ASSERT_GT(journal.size(), 512u);
+    {
+        // The database alone holds part of the unfinished transaction: not the 50 links.
+        TempDir alone;
+        writeBytes(alone.file("places.sqlite"), database);
+        std::size_t read = 0;
+        try {
+            read = readBookmarkSource(alone.file("places.sqlite")).size();
+        } catch (const std::exception&) {
+        }
+        ASSERT_NE(read, 50u);
+    }
+
+    const auto links = linksOf(readBookmarkSource(path));
+    ASSERT_EQ(links.size(), 50u);
+    EXPECT_EQ(Links(links.begin(), links.begin() + 5),
+              Links(kProfile.begin(), kProfile.begin() + 5));
+    EXPECT_EQ(links[49].address, "https://committed.example/49");
+    EXPECT_EQ(readBytes(path), database);
+    EXPECT_EQ(readBytes(path + "-journal"), journal);
 }
 
 TEST(FirefoxPlaces, RefusesADatabaseWithoutBookmarkTables)
