@@ -105,14 +105,7 @@ TEST(FirefoxPlaces, ReadsTheCommittedStateUnderAHotJournal)
     PlacesDatabase browser(live, false);
     for (int i = static_cast<int>(kProfile.size()); i < 50; ++i)
         browser.addLink(5, "https://committed.example/" + std::to_string(i), "Committed");
-    // Every bookmark removed, then more new pages than the cache holds, so that SQLite writes
-    // rewritten pages into the database before the transaction ends.
-    browser.exec("PRAGMA cache_size = 10");
-    browser.exec("BEGIN");
-    browser.exec("DELETE FROM moz_bookmarks");
-    browser.exec("CREATE TABLE filler (x)");
-    browser.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                 "INSERT INTO filler SELECT randomblob(3000) FROM n");
+    browser.beginRewritingTransaction();
     // As the files stand at the moment the browser stops.
     const std::string path = dir.file("places.sqlite");
     const std::string database = readBytes(live), journal = readBytes(live + "-journal");

@@ -2,6 +2,7 @@
 #include "bookmarks/NetscapeHtmlWriter.h"
 #include "bookmarks/support/GeneratedLinks.h"
 #include "bookmarks/support/MemoryFolder.h"
+#include "bookmarks/support/PlacesDatabase.h"
 #include "cli/support/HvlRun.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <spawn.h>
 #include <string>
@@ -204,6 +206,29 @@ std::string nestedEntities(const std::string& root, const std::string& body)
     return xml + "]>\n" + body;
 }
 
+// The bytes of an SQLite database that these statements make.
+std::string sqliteBytes(const std::string& sql)
+{
+    WorkDir dir;
+    const std::string path = dir.file("made.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(message);
+    return readBytes(path);
+}
+
+const std::string kBookmarkTable =
+    "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent "
+    "INTEGER, position INTEGER, title TEXT, guid TEXT);"
+    "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 'root________'),"
+    "(2, 1, 1, 1, 0, 'A', 'a');";
+
 const std::string kEntityRefused =
     "the file declares an XML entity (a0), which a bookmark file never needs";
 
@@ -231,6 +256,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    "URLString</key><string>https://a.example/&a8;</string></dict>"
                                    "</array></dict></plist>\n"),
                     kEntityRefused},
+        // A few kilobytes whose address column is computed: a gigabyte for each row.
+        RefusalCase{"PlacesComputedAddress",
+                    sqliteBytes(kBookmarkTable +
+                                "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, title TEXT, n "
+                                "INTEGER, url TEXT GENERATED ALWAYS AS (CAST(zeroblob(n) AS "
+                                "TEXT)) VIRTUAL); INSERT INTO moz_places (id, n) VALUES "
+                                "(1, 1000000000)"),
+                    "moz_places.url is a computed column, not stored data"},
+        RefusalCase{"PlacesViewForATable",
+                    sqliteBytes(kBookmarkTable +
+                                "CREATE VIEW moz_places AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                                "UNION ALL SELECT i + 1 FROM n WHERE i < 100000000) SELECT i AS "
+                                "id, 'https://a.example/' || i AS url, NULL AS title FROM n"),
+                    "moz_places is a view, not a table of stored bookmarks"},
+        RefusalCase{
+            "PlacesAddressPastTheLengthBound",
+            sqliteBytes(kBookmarkTable +
+                        "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, "
+                        "title TEXT); INSERT INTO moz_places VALUES (1, 'https://a.example/' "
+                        "|| printf('%.*c', 5000000, 'x'), NULL)"),
+            "SQLite: string or blob too big"},
         RefusalCase{"XbelNestedPastLibxml2sBound",
                     "<xbel>" +
                         [] {
@@ -241,6 +287,35 @@ INSTANTIATE_TEST_SUITE_P(
                         }(),
                     "line 1: the document is nested more than 256 deep"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A -wal or -journal beside places.sqlite is copied only as far as SQLite would use it: with
+// 2 GB of nothing after their valid part (a sparse file), the import reads every committed link
+// while hvl may write no file larger than 64 MB.
+TEST(HvlImportSources, CopiesOnlyTheValidPartOfADatabasesSideFile)
+{
+    for (const bool wal : {true, false}) {
+        WorkDir dir;
+        const std::string live = dir.file("live.sqlite");
+        havenlist::test::PlacesDatabase browser(live, wal);
+        for (int i = 0; i < 44; ++i)
+            browser.addLink(5, "https://committed.example/" + std::to_string(i), "Committed");
+        if (!wal)
+            browser.beginRewritingTransaction();
+        const std::string side = wal ? "-wal" : "-journal";
+        const std::string source = dir.file("places.sqlite");
+        writeBytes(source, readBytes(live));
+        writeBytes(source + side, readBytes(live + side));
+        ASSERT_GT(std::filesystem::file_size(source + side), 512u) << side;
+        std::filesystem::resize_file(source + side, 2ULL << 30);
+
+        const std::string out = dir.file("out.hvl");
+        const HvlResult r = runHvlWithin({"import", source, "-o", out}, {0, 60, 64ULL << 20});
+        EXPECT_EQ(r.status, 0) << side << ": " << r.err;
+        const Entries entries = entriesIn(out);
+        ASSERT_EQ(entries.size(), 50u) << side;
+        EXPECT_EQ(entries[49].first, "https://committed.example/43") << side;
+    }
+}
 
 // An endless source in no format: hvl reads 64 KB of it, says so, and stops. A FIFO that the
 // test feeds shows how much it took: at most 64 KB and what the pipe held (4 KB), where a

@@ -89,6 +89,16 @@ void PlacesDatabase::exec(const std::string& sql)
     }
 }
 
+void PlacesDatabase::beginRewritingTransaction()
+{
+    exec("PRAGMA cache_size = 10");
+    exec("BEGIN");
+    exec("DELETE FROM moz_bookmarks");
+    exec("CREATE TABLE filler (x)");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+         "INSERT INTO filler SELECT randomblob(3000) FROM n");
+}
+
 void PlacesDatabase::addLink(int parent, const std::string& url, const char* title)
 {
     const int place = nextPlace_++;

@@ -22,6 +22,10 @@ public:
     void exec(const std::string& sql);
     // Adds a link at the end of a folder.
     void addLink(int parent, const std::string& url, const char* title);
+    // Starts a transaction that removes every bookmark and adds more new pages than the cache
+    // holds, so that SQLite writes rewritten pages into the database (with a rollback journal,
+    // their originals into the journal) before the transaction ends; it stays open.
+    void beginRewritingTransaction();
 
     sqlite3* db() const { return db_; }
 

@@ -108,7 +108,7 @@ HvlResult run(const std::vector<std::string>& args, const std::string& outputPat
                 ::_exit(126);
         }
         if (!setLimit(RLIMIT_AS, kAddressSanitizer ? 0 : limits.memory) ||
-            !setLimit(RLIMIT_CPU, limits.cpuSeconds))
+            !setLimit(RLIMIT_CPU, limits.cpuSeconds) || !setLimit(RLIMIT_FSIZE, limits.fileSize))
             ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);

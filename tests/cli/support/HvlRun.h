@@ -25,6 +25,8 @@ struct RunLimits {
     // alone passes any such limit; the CPU limit still holds there.
     unsigned long long memory = 0;
     unsigned long cpuSeconds = 0;
+    // The largest file it may write, in bytes.
+    unsigned long long fileSize = 0;
 };
 HvlResult runHvlWithin(const std::vector<std::string>& args, const RunLimits& limits);
 
