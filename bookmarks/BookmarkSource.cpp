@@ -26,6 +26,8 @@ constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 constexpr std::string_view kLz4Header{"mozLz40\0", 8};
 constexpr std::string_view kBinaryPlistHeader{"bplist00"};
 constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF"};
+// The largest source read whole into memory (HTML, XBEL): what libxml2 takes, 2 GB.
+constexpr std::size_t kLargestWholeSource = INT_MAX;
 
 bool isUtf16Bom(std::string_view bytes)
 {
@@ -167,9 +169,9 @@ BookmarkList readFormat(SourceFormat format, SourceInput input)
     }
     switch (format) {
     case SourceFormat::NetscapeHtml:
-        return readNetscapeHtml(input.readAll());
+        return readNetscapeHtml(input.readAll(kLargestWholeSource));
     case SourceFormat::Xbel:
-        return readXbel(input.readAll());
+        return readXbel(input.readAll(kLargestWholeSource));
     case SourceFormat::SafariPlist:
         return readSafariPlist(input.readAll(INT_MAX));
     case SourceFormat::FirefoxJsonLz4:

@@ -1,6 +1,7 @@
 #include "bookmarks/ChromiumJsonReader.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/JsonEvents.h"
 #include "bookmarks/SourceInput.h"
 #include "bookmarks/TextEncoding.h"
 
@@ -166,11 +167,8 @@ BookmarkList read(std::string_view head, const ReadMore* more, std::size_t sizeH
     // Chromium's pretty-printed nodes are about a third addresses and titles.
     list.reserveText(sizeHint / 3);
     BookmarkEvents events(list);
-    rapidjson::Reader reader;
-    JsonBlockStream input(SourceInput{head, more, sizeHint});
     // Anything but white space after the document is an error too.
-    const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseIterativeFlag>(input, events);
+    const rapidjson::ParseResult result = parseJson(SourceInput{head, more, sizeHint}, events);
     if (result.IsError())
         throw DamagedBookmarkFile("byte " + std::to_string(result.Offset()) + ": " +
                                   rapidjson::GetParseError_En(result.Code()));

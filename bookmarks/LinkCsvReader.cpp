@@ -14,6 +14,8 @@ namespace havenlist::bookmarks {
 namespace {
 
 constexpr std::size_t kLongestColumnName = 64;
+// The longest field read, a bound on the memory one field takes.
+constexpr std::size_t kLongestField = 16 << 20;
 
 struct Columns {
     std::size_t address = SIZE_MAX, title = SIZE_MAX, folder = SIZE_MAX;
@@ -145,6 +147,11 @@ BookmarkList readLinkCsv(const SourceInput& input)
                                       parser.error());
         if (links.notLinks())
             throw NotBookmarkFile();
+        // libcsv keeps the field it is in whole; a quote never closed would keep all the rest.
+        if (parser.get()->entry_pos > kLongestField)
+            throw DamagedBookmarkFile("record " + std::to_string(links.records() + 1) +
+                                      ": a field longer than " +
+                                      std::to_string(kLongestField >> 20) + " MB");
     };
     parse(input.head);
     if (input.more) {

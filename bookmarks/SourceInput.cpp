@@ -46,6 +46,12 @@ void JsonBlockStream::refill()
     if (!more_)
         return;
     before_ += end_;
+    if (before_ - mark_ > most_) {
+        passedBound_ = true;
+        more_ = nullptr;
+        end_ = at_ = 0;
+        return;
+    }
     block_.resize(64 * 1024);
     end_ = (*more_)(block_.data(), block_.size());
     at_ = 0;

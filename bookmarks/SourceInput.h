@@ -46,6 +46,14 @@ public:
     }
     std::size_t Tell() const { return before_ + at_; }
 
+    // Marks where the last value ended. When more than `most` bytes follow the mark without
+    // another, the stream ends there (a block at a time) and passedBound() says so: one JSON
+    // value, which RapidJSON holds whole, never takes more than about that much memory.
+    void mark() { mark_ = before_ + at_; }
+    void boundValues(std::size_t most) { most_ = most; }
+    bool passedBound() const { return passedBound_; }
+    std::size_t markedAt() const { return mark_; }
+
     // Only for writing streams; never called on this one.
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) {}
@@ -58,6 +66,8 @@ private:
     const ReadMore* more_;
     std::string block_;
     std::size_t at_ = 0, end_ = 0, before_ = 0;
+    std::size_t mark_ = 0, most_ = SIZE_MAX;
+    bool passedBound_ = false;
 };
 
 // Reads from `file` until `most` bytes or its end, whichever comes first.

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, LargeUnknownFile,
                          });
 
 // The readers that need a whole file in memory refuse one larger than they take by its size,
-// before reading it: a sparse 3 GB property list, a 1 GB compressed backup.
+// before reading it: a sparse 3 GB property list, HTML or XBEL file, a 1 GB compressed backup.
 TEST(Recognition, RefusesAFileTooLargeForItsReaderBeforeReadingIt)
 {
     TempDir dir;

@@ -277,6 +277,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "title TEXT); INSERT INTO moz_places VALUES (1, 'https://a.example/' "
                         "|| printf('%.*c', 5000000, 'x'), NULL)"),
             "SQLite: string or blob too big"},
+        RefusalCase{"ChromiumJsonAMillionDeep",
+                    "{\"roots\": {\"bookmark_bar\": {\"children\": " + std::string(1'000'000, '['),
+                    "byte 100037: nested more than 100000 deep"},
+        RefusalCase{"ChromiumJsonTitleOf20Megabytes",
+                    "{\"roots\": {\"bookmark_bar\": {\"name\": \"" + std::string(20 << 20, 'a') +
+                        "\"}}}",
+                    "byte 34: a value longer than 16 MB"},
+        RefusalCase{"LinkListJsonWhiteSpaceOf20Megabytes",
+                    "[{\"url\": \"https://a.example/\"}," + std::string(20 << 20, ' ') + "]",
+                    "byte 29: a value longer than 16 MB"},
+        RefusalCase{"CsvQuoteNeverClosed",
+                    "url,title\n\"https://a.example/" + std::string(20 << 20, 'a'),
+                    "record 2: a field longer than 16 MB"},
         RefusalCase{"XbelNestedPastLibxml2sBound",
                     "<xbel>" +
                         [] {
