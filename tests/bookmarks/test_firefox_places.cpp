@@ -1,10 +1,12 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/BookmarkSource.h"
+#include "bookmarks/SqliteSideFiles.h"
 #include "support/BookmarkTestSupport.h"
 #include "support/PlacesDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 using havenlist::bookmarks::NotBookmarkFile;
@@ -132,6 +134,68 @@ TEST(FirefoxPlaces, ReadsTheCommittedStateUnderAHotJournal)
     EXPECT_EQ(links[49].address, "https://committed.example/49");
     EXPECT_EQ(readBytes(path), database);
     EXPECT_EQ(readBytes(path + "-journal"), journal);
+}
+
+// The name of a super-journal as SQLite appends it to a journal (for a transaction over several
+// databases), at the next sector boundary: the lock page's number, the name, its length, its
+// checksum and the journal magic.
+std::string withSuperJournal(std::string journal, const std::string& name)
+{
+    auto put32 = [&journal](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            journal += static_cast<char>(v >> shift & 0xff);
+    };
+    auto get32 = [&journal](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(journal[at + i]);
+        return v;
+    };
+    const std::uint32_t sector = get32(20), page = get32(24);
+    journal.resize((journal.size() + sector - 1) / sector * sector, '\0');
+    put32(0x40000000 / page + 1);
+    journal += name;
+    put32(static_cast<std::uint32_t>(name.size()));
+    std::uint32_t sum = 0;
+    for (const char c : name)
+        sum += static_cast<std::uint32_t>(c);
+    put32(sum);
+    journal += std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return journal;
+}
+
+// What of a rollback journal SQLite would play back, and so what is copied: its header and
+// valid records, never a super-journal's name (SQLite would remove a super-journal it finds no
+// longer needed, and the name is the file's to choose) nor anything past the valid part; no
+// journal at all when its transaction committed.
+TEST(FirefoxPlaces, CopiesOnlyTheJournalSQLiteWouldPlayBack)
+{
+    TempDir dir;
+    const std::string live = dir.file("live.sqlite");
+    PlacesDatabase browser(live, false);
+    for (int i = static_cast<int>(kProfile.size()); i < 50; ++i)
+        browser.addLink(5, "https://committed.example/" + std::to_string(i), "Committed");
+    browser.beginRewritingTransaction();
+    const std::string database = readBytes(live), journal = readBytes(live + "-journal");
+    browser.exec("ROLLBACK");
+    const std::string path = dir.file("places.sqlite");
+    writeBytes(path, database);
+    const auto lengthOf = [&](const std::string& bytes) {
+        writeBytes(path + "-journal", bytes);
+        return havenlist::bookmarks::hotJournalLength(path + "-journal");
+    };
+    const std::uint64_t valid = lengthOf(journal);
+    ASSERT_GT(valid, 512u);
+    EXPECT_LE(valid, journal.size());
+    EXPECT_EQ(lengthOf(journal + std::string(1 << 20, '\0')), valid);
+    EXPECT_EQ(lengthOf(std::string(28, '\0') + journal.substr(28)), 0u);
+    EXPECT_EQ(lengthOf(withSuperJournal(journal, dir.file("missing-super"))), 0u);
+
+    // A super-journal that exists: the transaction is rolled back, and the file named stays.
+    writeBytes(dir.file("victim"), "not a journal");
+    EXPECT_EQ(lengthOf(withSuperJournal(journal, dir.file("victim"))), valid);
+    EXPECT_EQ(readBookmarkSource(path).size(), 50u);
+    EXPECT_EQ(readBytes(dir.file("victim")), "not a journal");
 }
 
 TEST(FirefoxPlaces, RefusesADatabaseWithoutBookmarkTables)
