@@ -198,6 +198,42 @@ TEST(FirefoxPlaces, CopiesOnlyTheJournalSQLiteWouldPlayBack)
     EXPECT_EQ(readBytes(dir.file("victim")), "not a journal");
 }
 
+// What of a write-ahead log is copied: up to its last commit frame, nothing of a tail that does
+// not go on from it (zeros, frames repeated), nothing after a frame whose checksum fails, nothing
+// of a log whose header is not valid.
+TEST(FirefoxPlaces, CopiesOnlyTheCommittedPartOfAWriteAheadLog)
+{
+    TempDir dir;
+    const std::string live = dir.file("live.sqlite");
+    PlacesDatabase browser(live, true);
+    browser.addLink(3, "https://latest.example.com/", "Added a moment ago");
+    const std::string log = readBytes(live + "-wal");
+    const auto lengthOf = [&](const std::string& bytes) {
+        writeBytes(dir.file("copy-wal"), bytes);
+        return havenlist::bookmarks::committedWalLength(dir.file("copy-wal"));
+    };
+    const std::uint64_t committed = lengthOf(log);
+    ASSERT_GT(committed, 32u);
+    EXPECT_EQ(committed, log.size());
+    EXPECT_EQ(lengthOf(log + std::string(1 << 20, '\0')), committed);
+    // The log's frames once more: the salts match, but the running checksums do not go on.
+    EXPECT_EQ(lengthOf(log + log.substr(32)), committed);
+    std::string badChecksum = log;
+    badChecksum[committed - 1] ^= 1;
+    EXPECT_LT(lengthOf(badChecksum), committed);
+    EXPECT_EQ(lengthOf(std::string(32, '\0') + log.substr(32)), 0u);
+    // Frames written but not committed count for nothing.
+    browser.exec("BEGIN");
+    browser.exec("PRAGMA cache_size = 10");
+    browser.exec("CREATE TABLE filler (x)");
+    browser.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                 "INSERT INTO filler SELECT randomblob(3000) FROM n");
+    const std::string unfinished = readBytes(live + "-wal");
+    browser.exec("ROLLBACK");
+    ASSERT_GT(unfinished.size(), log.size());
+    EXPECT_EQ(lengthOf(unfinished), committed);
+}
+
 TEST(FirefoxPlaces, RefusesADatabaseWithoutBookmarkTables)
 {
     TempDir dir;
