@@ -140,7 +140,7 @@ BookmarkList readXbel(std::string_view bytes)
     // NONET; HUGE lifts the limits on depth and text length that would stop a real file.
     const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOCDATA;
     XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                        nullptr, options));
+                                        nullptr, options | xmlDeclarationOptions(bytes)));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;
