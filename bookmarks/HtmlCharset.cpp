@@ -149,15 +149,18 @@ std::string metaCharset(std::string_view head)
 
 std::string_view htmlTextAsUtf8(std::string_view bytes, std::string& converted)
 {
-    if (byteOrderMark(bytes).length)
+    const ByteOrderMark mark = byteOrderMark(bytes);
+    if (mark.length == 2)
         return textAfterByteOrderMark(bytes, converted);
-    // The declaration comes before the first folder list, in the file's first 64 KB.
-    std::string_view head = bytes.substr(0, 64 * 1024);
+    // The declaration comes before the first folder list, in the file's first 64 KB; after a
+    // UTF-8 mark none counts.
+    std::string_view head = bytes.substr(0, mark.length ? 0 : 64 * 1024);
     for (std::size_t dl = head.find('<'); dl != std::string_view::npos; dl = head.find('<', dl + 1))
         if (startsWithNoCase(head, dl, "<dl")) {
             head = head.substr(0, dl);
             break;
         }
+    bytes.remove_prefix(mark.length);
     std::string charset = metaCharset(head);
     // As browsers read them, the labels of Latin-1 and ASCII stand for Windows-1252.
     if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" ||

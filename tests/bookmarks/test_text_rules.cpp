@@ -160,6 +160,16 @@ TEST(ByteOrderMark, IsReadPastInAnInternetShortcut)
               (Links{{"https://marked.example/", "Marked", ""}}));
 }
 
+// After the mark, bytes that are not UTF-8 are still read by the rule (as Windows-1252).
+TEST(ByteOrderMark, LeavesBytesThatAreNotUtf8ToTheRule)
+{
+    const std::string html = kMark + "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                                     "<DT><A HREF=\"https://a.example/\">caf\xE9 \xE2\x82\xAC</A>\n"
+                                     "</DL><p>\n";
+    EXPECT_EQ(linksOf(readNetscapeHtml(html)),
+              (Links{{"https://a.example/", "caf\u00e9 \u20ac", ""}}));
+}
+
 // ---- JSON escapes and numbers that JavaScript writes and browsers read.
 
 struct JsonTextCase {
