@@ -1,5 +1,7 @@
 #include "bookmarks/Bookmark.h"
 
+#include <algorithm>
+
 namespace havenlist::bookmarks {
 
 void BookmarkCollector::openFolder(std::string_view name)
@@ -15,13 +17,23 @@ void BookmarkCollector::closeFolder()
 
 std::size_t BookmarkCollector::folderIn(std::size_t parent, std::string_view name)
 {
-    if (name.empty())
+    const std::string_view shown = titleAsShown(name, title_);
+    if (shown.empty())
         return parent;
-    BookmarkList::Folder& f = list_.folders.emplace_back();
-    f.parent = parent;
-    f.name.assign(name);
-    replaceUncarriedBytes(f.name);
+    list_.folders.push_back({parent, std::string(shown)});
     return list_.folders.size() - 1;
+}
+
+std::size_t BookmarkCollector::newFolder(std::size_t parent, std::string_view name)
+{
+    list_.folders.push_back({parent, std::string()});
+    nameFolder(list_.folders.size() - 1, name);
+    return list_.folders.size() - 1;
+}
+
+void BookmarkCollector::nameFolder(std::size_t folder, std::string_view name)
+{
+    list_.folders[folder].name.assign(titleAsShown(name, title_));
 }
 
 void BookmarkList::reserveText(std::size_t bytes)
@@ -54,26 +66,126 @@ void BookmarkCollector::add(std::string_view address, std::string_view title)
 
 void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std::string_view title)
 {
+    address = addressAsShown(address, address_);
+    if (address.empty()) {
+        ++list_.withoutAddress;
+        return;
+    }
     if (isSavedSearch(address)) {
         ++list_.savedSearches;
         return;
     }
-    auto carried = [](std::string_view text, std::string& room) {
-        if (text.find_first_of("\r\x1a") == std::string_view::npos)
-            return text;
-        room.assign(text);
-        replaceUncarriedBytes(room);
-        return std::string_view(room);
-    };
-    list_.links.appendRow(carried(address, address_), carried(title, title_));
+    list_.links.appendRow(address, titleAsShown(title, title_));
     list_.folderOf.push_back(folder);
 }
 
-void replaceUncarriedBytes(std::string& text)
+BookmarkCollector::Place BookmarkCollector::mark()
 {
-    for (char& c : text)
-        if (c == '\r' || c == '\x1a')
-            c = ' ';
+    return {list_.size(), marks_++};
+}
+
+void BookmarkCollector::addAt(const Place& place, std::size_t folder, std::string_view address,
+                              std::string_view title)
+{
+    const std::size_t before = list_.size();
+    addIn(folder, address, title);
+    if (list_.size() > before && place.before < before)
+        moved_.push_back({place, before});
+}
+
+void BookmarkCollector::finish()
+{
+    if (moved_.empty())
+        return;
+    // Each moved link goes before the link that stood at its place when it was marked; links
+    // marked at the same place keep the order of their marks (a node before the nodes in it).
+    std::sort(moved_.begin(), moved_.end(), [](const Moved& a, const Moved& b) {
+        return a.place.before != b.place.before ? a.place.before < b.place.before
+                                                : a.place.order < b.place.order;
+    });
+    std::vector<bool> isMoved(list_.size(), false);
+    for (const Moved& m : moved_)
+        isMoved[m.row] = true;
+    std::vector<int> order;
+    order.reserve(list_.size());
+    auto next = moved_.begin();
+    for (std::size_t row = 0; row < list_.size(); ++row) {
+        for (; next != moved_.end() && next->place.before <= row; ++next)
+            order.push_back(static_cast<int>(next->row));
+        if (!isMoved[row])
+            order.push_back(static_cast<int>(row));
+    }
+    list_.links.permuteRows(0, order);
+    std::vector<std::size_t> folders(list_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        folders[i] = list_.folderOf[static_cast<std::size_t>(order[i])];
+    list_.folderOf = std::move(folders);
+    moved_.clear();
+}
+
+std::string_view addressAsShown(std::string_view address, std::string& room)
+{
+    auto isBlankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!address.empty() && isBlankOrControl(address.front()))
+        address.remove_prefix(1);
+    while (!address.empty() && isBlankOrControl(address.back()))
+        address.remove_suffix(1);
+    if (address.find_first_of("\r\x1a") == std::string_view::npos)
+        return address;
+    room.assign(address);
+    std::replace_if(
+        room.begin(), room.end(), [](char c) { return c == '\r' || c == '\x1a'; }, ' ');
+    return room;
+}
+
+namespace {
+
+bool isTitleSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\x1a';
+}
+
+// Whether the title is as shown already: no space but single blanks between words.
+bool isShownTitle(std::string_view title)
+{
+    if (title.empty())
+        return true;
+    if (title.front() == ' ' || title.back() == ' ')
+        return false;
+    for (std::size_t i = 0; i < title.size(); ++i)
+        if (static_cast<unsigned char>(title[i]) <= 0x20 && isTitleSpace(title[i]) &&
+            (title[i] != ' ' || title[i + 1] == ' '))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string_view titleAsShown(std::string_view title, std::string& room)
+{
+    if (isShownTitle(title))
+        return title;
+    room.clear();
+    bool blank = false;
+    for (const char c : title) {
+        if (isTitleSpace(c)) {
+            blank = !room.empty();
+            continue;
+        }
+        if (blank)
+            room += ' ';
+        blank = false;
+        room += c;
+    }
+    return room;
+}
+
+void showAsTitle(std::string& title)
+{
+    if (isShownTitle(title))
+        return;
+    std::string room;
+    title = std::string(titleAsShown(title, room));
 }
 
 bool isSavedSearch(std::string_view address)

@@ -24,6 +24,8 @@ struct BookmarkList {
     std::vector<Folder> folders{Folder{}};
     // Saved searches ("place:" queries) of Firefox, which are no addresses and are left out.
     std::size_t savedSearches = 0;
+    // Bookmarks whose address is empty (or only blanks), left out.
+    std::size_t withoutAddress = 0;
 
     // Makes room for about `bytes` of text ahead, so that a large file's texts are not moved
     // again and again as the store grows. Only while the list is empty.
@@ -39,7 +41,9 @@ struct BookmarkList {
 };
 
 // What every reader shares: the stack of open folders and the rules a link's texts follow
-// before they reach a collection.
+// before they reach a collection (see addressAsShown and titleAsShown below): a bookmark without
+// an address is counted, not added; a node listed after its children (as some files order their
+// keys) is put back before them.
 class BookmarkCollector {
 public:
     explicit BookmarkCollector(BookmarkList& list) : list_(list) {}
@@ -55,16 +59,46 @@ public:
     void addIn(std::size_t folder, std::string_view address, std::string_view title);
     // A new folder below `parent`; an empty name is the parent itself.
     std::size_t folderIn(std::size_t parent, std::string_view name);
+    // A new folder below `parent` even when its name is empty, for a reader that learns the
+    // name later (nameFolder).
+    std::size_t newFolder(std::size_t parent, std::string_view name);
+    void nameFolder(std::size_t folder, std::string_view name);
     std::size_t currentFolder() const { return stack_.empty() ? 0 : stack_.back(); }
 
+    // A node whose children begin before the reader knows whether it is a link itself: `mark`
+    // notes where the node stands, `addAt` adds its link there once it is known. `finish` puts
+    // such links in their places; a reader that marks calls it at its end.
+    struct Place {
+        std::size_t before = 0; // the number of links ahead of it
+        std::size_t order = 0;  // which mark it was, for nodes that stand at the same place
+    };
+    Place mark();
+    void addAt(const Place& place, std::size_t folder, std::string_view address,
+               std::string_view title);
+    void finish();
+
 private:
+    struct Moved {
+        Place place;
+        std::size_t row;
+    };
+
     BookmarkList& list_;
     std::vector<std::size_t> stack_;
     std::string address_, title_; // room for texts that need their bytes replaced
+    std::size_t marks_ = 0;
+    std::vector<Moved> moved_;
 };
 
-// A collection cell cannot carry CR or SUB: both become blanks.
-void replaceUncarriedBytes(std::string& text);
+// An address as a browser takes it: the blanks, line breaks and other control characters around
+// it dropped. Inside it, CR and SUB, which a collection cell cannot carry, become blanks. A view
+// of `address`, or of `room` when bytes had to change.
+std::string_view addressAsShown(std::string_view address, std::string& room);
+// A title (of a link or a folder) as browsers show it: every run of blanks, tabs, line breaks
+// (LF, CR, FF) and SUB becomes one blank, and none is left at either end.
+std::string_view titleAsShown(std::string_view title, std::string& room);
+// The same, in place.
+void showAsTitle(std::string& title);
 // Firefox's saved searches, which are not addresses.
 bool isSavedSearch(std::string_view address);
 

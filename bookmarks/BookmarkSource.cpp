@@ -25,14 +25,8 @@ namespace {
 constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 constexpr std::string_view kLz4Header{"mozLz40\0", 8};
 constexpr std::string_view kBinaryPlistHeader{"bplist00"};
-constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF"};
 // The largest source read whole into memory (HTML, XBEL): what libxml2 takes, 2 GB.
 constexpr std::size_t kLargestWholeSource = INT_MAX;
-
-bool isUtf16Bom(std::string_view bytes)
-{
-    return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
-}
 
 char lower(char c)
 {
@@ -136,19 +130,6 @@ SourceFormat jsonObjectKind(std::string_view text)
     return events.kind;
 }
 
-// Text as the recognition and the JSON and CSV readers take it: UTF-8 without a byte-order
-// mark (UTF-16 converted).
-std::string_view utf8Head(std::string_view head, std::string& converted)
-{
-    if (head.substr(0, kUtf8Bom.size()) == kUtf8Bom)
-        return head.substr(kUtf8Bom.size());
-    if (isUtf16Bom(head)) {
-        convertToUtf8(head, "UTF-16", converted);
-        return converted;
-    }
-    return head;
-}
-
 bool readsAsText(SourceFormat format)
 {
     return format == SourceFormat::ChromiumJson || format == SourceFormat::FirefoxJson ||
@@ -160,11 +141,12 @@ BookmarkList readFormat(SourceFormat format, SourceInput input)
 {
     std::string converted;
     if (readsAsText(format)) {
-        if (isUtf16Bom(input.head)) {
-            convertToUtf8(input.readAll(), "UTF-16", converted);
-            input = SourceInput{converted};
-        } else if (input.head.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-            input.head.remove_prefix(kUtf8Bom.size());
+        // UTF-16 is converted whole; after a UTF-8 mark the text streams on.
+        if (const ByteOrderMark mark = byteOrderMark(input.head); mark.length == 2) {
+            const std::string bytes = input.readAll();
+            input = SourceInput{textAfterByteOrderMark(bytes, converted)};
+        } else {
+            input.head.remove_prefix(mark.length);
         }
     }
     switch (format) {
@@ -204,7 +186,7 @@ SourceFormat recogniseSource(std::string_view head)
     if (head.substr(0, kBinaryPlistHeader.size()) == kBinaryPlistHeader)
         return SourceFormat::SafariPlist;
     std::string converted;
-    const std::string_view text = utf8Head(head, converted);
+    const std::string_view text = textAfterByteOrderMark(head, converted);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return SourceFormat::Unknown;

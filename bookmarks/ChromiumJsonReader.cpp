@@ -23,19 +23,22 @@ struct Frame {
     std::size_t folder = 0;       // for a node with children: its own folder, once made
     bool hasFolder = false;
     bool isUrl = false;
+    BookmarkCollector::Place place; // for a node with children: where it stands among the links
     std::string url, name, rootKey;
 };
 
 // Receives the reader's events. Chromium writes a node's keys in name order, so a folder's
 // "children" come before its "name": the folder is made when its children start and named when
-// its name arrives, and a link is taken when its node ends.
+// its name arrives, and a link is taken when its node ends (a "url" node that has children
+// before them, at the place its children began).
 class BookmarkEvents : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, BookmarkEvents> {
 public:
-    explicit BookmarkEvents(BookmarkList& list) : list_(list), collector_(list) {}
+    explicit BookmarkEvents(BookmarkList& list) : collector_(list) {}
     BookmarkEvents(const BookmarkEvents&) = delete;
     BookmarkEvents& operator=(const BookmarkEvents&) = delete;
 
     bool sawRoots() const { return sawRoots_; }
+    void finish() { collector_.finish(); }
 
     bool StartObject()
     {
@@ -67,8 +70,12 @@ public:
     bool EndObject(rapidjson::SizeType)
     {
         const Frame& frame = frames_[--depth_];
-        if (frame.role == Role::Node && frame.isUrl)
-            collector_.addIn(frame.parentFolder, frame.url, frame.name);
+        if (frame.role == Role::Node && frame.isUrl) {
+            if (frame.hasFolder)
+                collector_.addAt(frame.place, frame.parentFolder, frame.url, frame.name);
+            else
+                collector_.addIn(frame.parentFolder, frame.url, frame.name);
+        }
         return true;
     }
 
@@ -80,8 +87,9 @@ public:
             if (!node.hasFolder) {
                 // Named by its "name" when that came first, else by its root's key for now.
                 node.hasFolder = true;
-                node.folder =
-                    newFolder(node.parentFolder, node.name.empty() ? node.rootKey : node.name);
+                node.place = collector_.mark();
+                node.folder = collector_.newFolder(node.parentFolder,
+                                                   node.name.empty() ? node.rootKey : node.name);
             }
             frame.role = Role::Children;
             frame.folder = node.folder;
@@ -108,7 +116,7 @@ public:
         } else if (key_ == "name") {
             assignText(node.name, value);
             if (node.hasFolder && !node.name.empty())
-                nameFolder(node.folder, node.name);
+                collector_.nameFolder(node.folder, node.name);
         }
         return true;
     }
@@ -140,20 +148,6 @@ private:
             to = utf8FromAnyBytes(value);
     }
 
-    std::size_t newFolder(std::size_t parent, const std::string& name)
-    {
-        list_.folders.push_back({parent, std::string()});
-        nameFolder(list_.folders.size() - 1, name);
-        return list_.folders.size() - 1;
-    }
-
-    void nameFolder(std::size_t folder, const std::string& name)
-    {
-        list_.folders[folder].name = name;
-        replaceUncarriedBytes(list_.folders[folder].name);
-    }
-
-    BookmarkList& list_;
     BookmarkCollector collector_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
@@ -174,6 +168,7 @@ BookmarkList read(std::string_view head, const ReadMore* more, std::size_t sizeH
                                   rapidjson::GetParseError_En(result.Code()));
     if (!events.sawRoots())
         throw NotBookmarkFile();
+    events.finish();
     return list;
 }
 

@@ -25,17 +25,19 @@ struct Frame {
     std::size_t parentFolder = 0; // for a node: the folder it sits in
     std::size_t folder = 0;       // for a node with children: its own folder, once made
     bool hasFolder = false;
-    bool taken = false; // a link already given to the collector
+    bool taken = false;             // a link already given to the collector
+    BookmarkCollector::Place place; // for a node with children: where it stands among the links
     std::string type, uri, title, guid, root;
 };
 
 class BackupEvents : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, BackupEvents> {
 public:
-    explicit BackupEvents(BookmarkList& list) : list_(list), collector_(list) {}
+    explicit BackupEvents(BookmarkList& list) : collector_(list) {}
     BackupEvents(const BackupEvents&) = delete;
     BackupEvents& operator=(const BackupEvents&) = delete;
 
     bool sawTop() const { return sawTop_; }
+    void finish() { collector_.finish(); }
 
     bool StartObject()
     {
@@ -74,6 +76,7 @@ public:
         node.skipped = node.skipped || isFirefoxTagsFolder(node.guid) || node.root == "tagsFolder";
         if (!node.hasFolder) {
             node.hasFolder = true;
+            node.place = collector_.mark();
             node.folder = node.top || node.skipped
                               ? node.parentFolder
                               : collector_.folderIn(node.parentFolder, name(node));
@@ -115,10 +118,8 @@ public:
         else
             return true;
         // A folder named after its children began (not as Firefox writes it) is named now.
-        if (node.hasFolder && !node.top && !node.skipped && node.folder != node.parentFolder) {
-            list_.folders[node.folder].name = name(node);
-            replaceUncarriedBytes(list_.folders[node.folder].name);
-        }
+        if (node.hasFolder && !node.top && !node.skipped && node.folder != node.parentFolder)
+            collector_.nameFolder(node.folder, name(node));
         return true;
     }
 
@@ -149,10 +150,12 @@ private:
         if (node.taken || node.skipped || node.type != "text/x-moz-place")
             return;
         node.taken = true;
-        collector_.addIn(node.parentFolder, node.uri, node.title);
+        if (node.hasFolder)
+            collector_.addAt(node.place, node.parentFolder, node.uri, node.title);
+        else
+            collector_.addIn(node.parentFolder, node.uri, node.title);
     }
 
-    BookmarkList& list_;
     BookmarkCollector collector_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
@@ -176,6 +179,7 @@ BookmarkList readFirefoxJson(const SourceInput& input)
     }
     if (!events.sawTop())
         throw NotBookmarkFile();
+    events.finish();
     return list;
 }
 

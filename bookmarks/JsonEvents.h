@@ -4,7 +4,6 @@
 #include "bookmarks/SourceInput.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cstdint>
@@ -110,8 +109,8 @@ rapidjson::ParseResult parseJson(const SourceInput& input, Handler& handler)
 template <typename Handler> void parseJsonHead(std::string_view head, Handler& handler)
 {
     rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(head.data(), head.size());
-    reader.Parse<rapidjson::kParseIterativeFlag>(bytes, handler);
+    JsonBlockStream stream(SourceInput{head});
+    reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
 }
 
 // Where and why JSON did not parse, as a refusal says it.

@@ -1,10 +1,10 @@
 #include "bookmarks/NetscapeHtmlReader.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/HtmlCharset.h"
 #include "bookmarks/HtmlText.h"
-#include "bookmarks/TextEncoding.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 namespace havenlist::bookmarks {
@@ -23,70 +23,6 @@ bool isLetter(char c)
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-}
-
-// Finds `lowerWord` from `from` on, ignoring ASCII case.
-std::size_t findNoCase(std::string_view text, std::string_view lowerWord, std::size_t from)
-{
-    for (std::size_t i = from; i + lowerWord.size() <= text.size(); ++i) {
-        std::size_t k = 0;
-        while (k < lowerWord.size() && lower(text[i + k]) == lowerWord[k])
-            ++k;
-        if (k == lowerWord.size())
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-// The character set a <META> declares before the first folder list, or empty.
-std::string declaredCharset(std::string_view html)
-{
-    const std::size_t end = std::min(html.size(), findNoCase(html.substr(0, 1 << 16), "<dl", 0));
-    const std::string_view head = html.substr(0, end);
-    for (std::size_t meta = findNoCase(head, "<meta", 0); meta != std::string_view::npos;
-         meta = findNoCase(head, "<meta", meta + 5)) {
-        const std::string_view tag = head.substr(meta, head.find('>', meta) - meta);
-        std::size_t at = findNoCase(tag, "charset", 0);
-        if (at == std::string_view::npos)
-            continue;
-        at += 7;
-        while (at < tag.size() &&
-               (isSpace(tag[at]) || tag[at] == '=' || tag[at] == '"' || tag[at] == '\''))
-            ++at;
-        std::string name;
-        while (at < tag.size() &&
-               (isLetter(tag[at]) || (tag[at] >= '0' && tag[at] <= '9') || tag[at] == '-' ||
-                tag[at] == '_' || tag[at] == '.' || tag[at] == ':'))
-            name += lower(tag[at++]);
-        if (!name.empty())
-            return name;
-    }
-    return {};
-}
-
-// The file's text in UTF-8: a view of the bytes themselves when they are UTF-8 already.
-std::string_view utf8Text(std::string_view bytes, std::string& converted)
-{
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0)
-        bytes.remove_prefix(3);
-    else if (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 ||
-                                   std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) {
-        convertToUtf8(bytes, "UTF-16", converted);
-        return converted;
-    } else {
-        std::string charset = declaredCharset(bytes);
-        // As browsers read them, the labels of Latin-1 and ASCII stand for Windows-1252.
-        if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" ||
-            charset == "ascii")
-            charset = "windows-1252";
-        if (!charset.empty() && charset != "utf-8" && charset != "utf8" &&
-            convertToUtf8(bytes, charset, converted))
-            return converted;
-    }
-    if (isUtf8(bytes))
-        return bytes;
-    converted = utf8FromAnyBytes(bytes);
-    return converted;
 }
 
 class HtmlBookmarkReader {
@@ -342,7 +278,7 @@ private:
 BookmarkList readNetscapeHtml(std::string_view bytes)
 {
     std::string converted;
-    return HtmlBookmarkReader(utf8Text(bytes, converted)).read();
+    return HtmlBookmarkReader(htmlTextAsUtf8(bytes, converted)).read();
 }
 
 } // namespace havenlist::bookmarks

@@ -34,7 +34,7 @@ struct Open {
 class PlistStream {
 public:
     PlistStream(xmlTextReader* reader, BookmarkList& list, const PlistBounds& bounds)
-        : reader_(reader), list_(list), collector_(list), bounds_(bounds)
+        : reader_(reader), collector_(list), bounds_(bounds)
     {
     }
 
@@ -155,10 +155,8 @@ private:
             owner.address = text;
         } else if (owner.key == safari::kTitle) {
             owner.title = text;
-            if (owner.hasFolder && !owner.top) {
-                list_.folders[owner.folder].name = safari::folderName(text);
-                replaceUncarriedBytes(list_.folders[owner.folder].name);
-            }
+            if (owner.hasFolder && !owner.top)
+                collector_.nameFolder(owner.folder, safari::folderName(text));
         } else if (owner.key == safari::kFileVersion && owner.top) {
             isBookmarks_ = true;
         }
@@ -172,13 +170,10 @@ private:
 
     std::size_t newFolder(const Open& node)
     {
-        list_.folders.push_back({node.parentFolder, safari::folderName(node.title)});
-        replaceUncarriedBytes(list_.folders.back().name);
-        return list_.folders.size() - 1;
+        return collector_.newFolder(node.parentFolder, safari::folderName(node.title));
     }
 
     xmlTextReader* reader_;
-    BookmarkList& list_;
     BookmarkCollector collector_;
     const PlistBounds& bounds_;
     std::vector<Open> stack_;
@@ -198,7 +193,7 @@ BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bound
     // its own limits on depth and text length.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                        nullptr, options));
+                                        nullptr, options | xmlDeclarationOptions(bytes)));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;

@@ -202,12 +202,8 @@ private:
 
 std::string shortcutAddress(std::string_view bytes)
 {
-    std::string text;
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        convertToUtf8(bytes, "UTF-16", text);
-    } else {
-        text.assign(bytes);
-    }
+    std::string converted;
+    const std::string text(textAfterByteOrderMark(bytes, converted));
     setUpInih();
     std::string address;
     ini_parse_string(text.c_str(), onPair, &address);

@@ -36,25 +36,39 @@ std::string SourceInput::readAll(std::size_t most) const
 JsonBlockStream::JsonBlockStream(const SourceInput& input) : more_(input.more)
 {
     block_.assign(input.head);
-    end_ = block_.size();
+    filled_ = block_.size();
+    settle(!more_);
     if (end_ == 0)
         refill();
 }
 
+void JsonBlockStream::settle(bool last)
+{
+    end_ = leniency_.pass(block_.data(), filled_, last);
+}
+
 void JsonBlockStream::refill()
 {
-    if (!more_)
-        return;
-    before_ += end_;
-    if (before_ - mark_ > most_) {
-        passedBound_ = true;
-        more_ = nullptr;
-        end_ = at_ = 0;
-        return;
+    constexpr std::size_t kBlock = 64 * 1024;
+    while (more_ && at_ >= end_) {
+        // What is not settled yet moves to the front, and the next bytes come after it.
+        const std::size_t waiting = filled_ - end_;
+        before_ += end_;
+        if (before_ - mark_ > most_) {
+            passedBound_ = true;
+            more_ = nullptr;
+            end_ = at_ = filled_ = 0;
+            return;
+        }
+        block_.erase(0, end_);
+        block_.resize(waiting + kBlock);
+        const std::size_t n = (*more_)(block_.data() + waiting, kBlock);
+        filled_ = waiting + n;
+        at_ = 0;
+        settle(n == 0);
+        if (n == 0)
+            more_ = nullptr;
     }
-    block_.resize(64 * 1024);
-    end_ = (*more_)(block_.data(), block_.size());
-    at_ = 0;
 }
 
 std::string readUpTo(FileHandle& file, std::size_t most)

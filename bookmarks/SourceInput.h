@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookmarks/JsonLeniency.h"
 #include "collection/FileHandle.h"
 
 #include <cstddef>
@@ -27,7 +28,8 @@ struct SourceInput {
     std::string readAll(std::size_t most = SIZE_MAX) const;
 };
 
-// RapidJSON's input stream over a SourceInput, block by block.
+// RapidJSON's input stream over a SourceInput, block by block, each block passed through
+// JsonLeniency first.
 class JsonBlockStream {
 public:
     using Ch = char;
@@ -62,10 +64,13 @@ public:
 
 private:
     void refill();
+    void settle(bool last);
 
     const ReadMore* more_;
+    JsonLeniency leniency_;
     std::string block_;
-    std::size_t at_ = 0, end_ = 0, before_ = 0;
+    // block_[0, end_) is settled, block_[end_, filled_) waits for what follows.
+    std::size_t at_ = 0, end_ = 0, filled_ = 0, before_ = 0;
     std::size_t mark_ = 0, most_ = SIZE_MAX;
     bool passedBound_ = false;
 };

@@ -1,5 +1,6 @@
 #include "bookmarks/TextEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -151,6 +152,47 @@ bool convertToUtf8(std::string_view bytes, const std::string& charset, std::stri
     iconv(cd, nullptr, nullptr, &to, &toLeft);
     out.append(block, static_cast<std::size_t>(to - block));
     return true;
+}
+
+ByteOrderMark byteOrderMark(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return {3, "UTF-8"};
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+        return {2, "UTF-16"};
+    return {};
+}
+
+std::string_view textAfterByteOrderMark(std::string_view bytes, std::string& converted)
+{
+    const ByteOrderMark mark = byteOrderMark(bytes);
+    if (mark.length == 2) {
+        // iconv's UTF-16 takes the mark itself to learn the byte order.
+        convertToUtf8(bytes, mark.charset, converted);
+        return converted;
+    }
+    return bytes.substr(mark.length);
+}
+
+bool fitsEightBitText(const std::string& charset)
+{
+    // What a declaration and the markup around it are made of ('+' shifts UTF-7; backslash and
+    // tilde are left out, which Shift_JIS reads as yen and overline).
+    static constexpr std::string_view kMarkup =
+        "<?xml version='1.0' encoding=\"x-y_z.1:2\"?><meta charset=a+b;> #%&()*,@[]^`{|}\n";
+    const iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    const std::unique_ptr<void, IconvClose> closer(cd);
+    char in[kMarkup.size()], out[kMarkup.size() * 4];
+    std::copy(kMarkup.begin(), kMarkup.end(), in);
+    char* from = in;
+    char* to = out;
+    std::size_t fromLeft = sizeof in, toLeft = sizeof out;
+    if (iconv(cd, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+        return false;
+    return std::string_view(out, static_cast<std::size_t>(to - out)) == kMarkup;
 }
 
 std::string exportedText(std::string_view cell)

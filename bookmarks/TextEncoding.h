@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,22 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i);
 // Bytes in a declared character set, converted to UTF-8 (by iconv); a byte the character set
 // cannot read is read by the rule above. Returns false when the character set is unknown.
 bool convertToUtf8(std::string_view bytes, const std::string& charset, std::string& out);
+
+// The byte-order mark a text starts with: its length (0 for none) and the character set it
+// names. Only UTF-8's and UTF-16's count, as browsers count them.
+struct ByteOrderMark {
+    std::size_t length = 0;
+    const char* charset = "UTF-8";
+};
+ByteOrderMark byteOrderMark(std::string_view bytes);
+// A text as every reader of text takes it: after a UTF-8 mark, the rest; after a UTF-16 mark,
+// the rest converted to UTF-8 into `converted`; without a mark, the bytes themselves.
+std::string_view textAfterByteOrderMark(std::string_view bytes, std::string& converted);
+
+// Whether a character set named inside a text whose markup reads as ASCII can be that text's:
+// one that reads that ASCII as itself. UTF-16, UTF-32, UTF-7 and the like cannot (browsers read
+// a document that names them as UTF-8), nor can a name iconv does not know.
+bool fitsEightBitText(const std::string& charset);
 
 void appendUtf8(std::string& out, char32_t c);
 // The character a byte stands for in Windows-1252, by the rule above.

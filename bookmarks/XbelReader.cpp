@@ -141,7 +141,7 @@ BookmarkList readXbel(std::string_view bytes)
     // NONET; no HUGE, so libxml2 keeps its bounds on nesting (256) and on one text (10 MB).
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                        nullptr, options));
+                                        nullptr, options | xmlDeclarationOptions(bytes)));
     if (!reader)
         throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;

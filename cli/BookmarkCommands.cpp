@@ -74,14 +74,22 @@ private:
     std::string path_, remark_;
 };
 
-std::string savedSearchNote(const std::vector<BookmarkList>& lists)
+// What the sources held that did not become links: bookmarks without an address, and saved
+// searches.
+std::string leftOutNote(const std::vector<BookmarkList>& lists)
 {
-    std::size_t searches = 0;
-    for (const BookmarkList& list : lists)
+    std::size_t searches = 0, withoutAddress = 0;
+    for (const BookmarkList& list : lists) {
         searches += list.savedSearches;
-    return searches ? "; left out " + counted(searches, "saved search", "saved searches") +
-                          " (place: queries)"
-                    : "";
+        withoutAddress += list.withoutAddress;
+    }
+    std::string note;
+    if (withoutAddress)
+        note += "; skipped " + withThousands(withoutAddress) + " without an address";
+    if (searches)
+        note += "; left out " + counted(searches, "saved search", "saved searches") +
+                " (place: queries)";
+    return note;
 }
 
 void importInto(const ImportRequest& request, const LockWait& wait,
@@ -119,7 +127,7 @@ void importInto(const ImportRequest& request, const LockWait& wait,
         }
     });
     err << "Added " << counted(added, "link", "links") << "; " << withThousands(present)
-        << " already present" << savedSearchNote(lists) << '\n';
+        << " already present" << leftOutNote(lists) << '\n';
 }
 
 } // namespace
@@ -152,7 +160,7 @@ void importCommand(const ImportRequest& request, const LockWait& wait, std::ostr
     c.grid.replaceEntryRows(std::move(entries));
     saveCollection(request.output, wait, c);
     err << "Imported " << counted(links, "link", "links") << " from "
-        << counted(request.sources.size(), "file", "files") << savedSearchNote(lists) << '\n';
+        << counted(request.sources.size(), "file", "files") << leftOutNote(lists) << '\n';
 }
 
 void exportCommand(const std::string& file, const LockWait& wait, const std::string& output,

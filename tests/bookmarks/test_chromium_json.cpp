@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using havenlist::bookmarks::DamagedBookmarkFile;
 using havenlist::bookmarks::NotBookmarkFile;
 using havenlist::bookmarks::readChromiumJson;
@@ -24,7 +27,7 @@ TEST(ChromiumJson, ReadsEveryUrlOfEveryRootThroughNestedFolders)
         {"https://blog.chromium.org/", "Chromium Blog", "Bookmarks bar"},
         {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC", "Tokyo \u2014 \u6771\u4eac",
          "Bookmarks bar/Travel"},
-        {"https://www.example.com/?q=a&b=\u00e9", "Say \"hi\"\t\\ back",
+        {"https://www.example.com/?q=a&b=\u00e9", "Say \"hi\" \\ back",
          "Bookmarks bar/Travel/Deeper"},
         {"https://untitled.example.org/", "", "Other bookmarks"},
         {"https://m.example.com/", "On the phone", "Mobile bookmarks"},
@@ -71,8 +74,35 @@ TEST(ChromiumJson, ReadsAnyDepthAndNamesThatComeBeforeChildren)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.address(0), "https://deep.example/");
     EXPECT_EQ(list.folderPath(list.folder(0)).size(), std::string("Bar").size() + 10'000u * 2);
-    EXPECT_EQ(list.title(1), "L\u00e9  ");
+    EXPECT_EQ(list.title(1), "L\u00e9");
     EXPECT_EQ(list.folderPath(list.folder(1)), "Bar");
+}
+
+// Chromium writes a node's keys in name order, "children" before "type" and "url": a "url" node
+// that has children (which Chromium's own model allows) is still listed before them, at any depth
+// and next to other such nodes.
+TEST(ChromiumJson, ListsAUrlNodeBeforeItsChildren)
+{
+    auto node = [](const std::string& name, const std::string& children) {
+        return R"({"children": [)" + children + R"(], "name": ")" + name +
+               R"(", "type": "url", "url": "https://)" + name + R"(.example/"})";
+    };
+    auto leaf = [](const std::string& name) {
+        return R"({"name": ")" + name + R"(", "type": "url", "url": "https://)" + name +
+               R"(.example/"})";
+    };
+    const std::string json =
+        R"({"roots": {"bookmark_bar": {"children": [)" + leaf("first") + ", " +
+        node("outer", node("inner", leaf("a") + ", " + leaf("b")) + ", " + leaf("c")) + ", " +
+        node("empty", "") + ", " + node("sibling", leaf("d")) + ", " + leaf("last") +
+        R"(], "name": "Bar", "type": "folder"}}})";
+    std::vector<std::string> order;
+    for (const auto& link : linksOf(readChromiumJson(json)))
+        order.push_back(link.title + " in " + link.folder);
+    EXPECT_EQ(order, (std::vector<std::string>{"first in Bar", "outer in Bar", "inner in Bar/outer",
+                                               "a in Bar/outer/inner", "b in Bar/outer/inner",
+                                               "c in Bar/outer", "empty in Bar", "sibling in Bar",
+                                               "d in Bar/sibling", "last in Bar"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ using havenlist::bookmarks::exportedText;
 using havenlist::bookmarks::ExportFormat;
 using havenlist::bookmarks::isUtf8;
 using havenlist::bookmarks::readBookmarkSource;
+using havenlist::bookmarks::titleAsShown;
 using havenlist::test::readBytes;
 using havenlist::test::TempDir;
 
@@ -113,7 +114,9 @@ TEST_P(ExportRoundTrip, ReadsBackAHundredThousandEntriesAsTheRulesSay)
         const auto [web, remark] = entry(i);
         const auto k = static_cast<std::size_t>(i);
         ASSERT_EQ(list.address(k), exportedText(web)) << i;
-        ASSERT_EQ(list.title(k), exportedText(remark)) << i;
+        // Read back, a title is shown as browsers show it (line breaks and tabs as blanks).
+        std::string room;
+        ASSERT_EQ(list.title(k), titleAsShown(exportedText(remark), room)) << i;
     }
 }
 

@@ -34,7 +34,7 @@ const Links kBackupLinks = {
      "Customize Firefox", "Bookmarks Menu/Mozilla Firefox"},
     {"https://recettes.example.fr/p%C3%A2t%C3%A9?x=1&y=2",
      "P\u00e2t\u00e9 en cro\u00fbte \u2014 recette", "Bookmarks Menu"},
-    {"https://www.example.com/?q=a&b=%C3%A9", "Say \"hi\"\t\\ back", "Bookmarks Toolbar"},
+    {"https://www.example.com/?q=a&b=%C3%A9", "Say \"hi\" \\ back", "Bookmarks Toolbar"},
     {"https://ja.wikipedia.org/wiki/%E6%9D%B1%E4%BA%AC", "\u6771\u4eac \u2014 Wikipedia",
      "Other Bookmarks"},
     {"https://m.example.com/", "On the phone", "Mobile Bookmarks"},

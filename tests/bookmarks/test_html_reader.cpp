@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                  oneLink("", "a&#13;b\x1A"
                              "c"),
                  "a b c"},
-        TextCase{"LineEndsInATitle", oneLink("", "one\r\ntwo\rthree"), "one\ntwo\nthree"},
-        TextCase{"MarkupInATitle", oneLink("", "<b>bold</b> <!-- note --> text"), "bold  text"}),
+        TextCase{"LineEndsInATitle", oneLink("", "one\r\ntwo\rthree"), "one two three"},
+        TextCase{"MarkupInATitle", oneLink("", "<b>bold</b> <!-- note --> text"), "bold text"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // Anchors that are no bookmarks: in a folder title, in a description, not after <DT>.

@@ -31,7 +31,7 @@ TEST(Xbel, ReadsEveryBookmarkWithItsTitleAndFolder)
          "Linux & Free Software"},
         {"https://www.example.org/?a=1&b=2", "KDE <Plasma>", "Linux & Free Software/Desktops"},
         {"https://untitled.example.org/", "", "Linux & Free Software/Desktops"},
-        {"https://www.example.com/last", "Last\nline", ""},
+        {"https://www.example.com/last", "Last line", ""},
     };
     EXPECT_EQ(linksOf(readXbel(bytes)), expected);
 }

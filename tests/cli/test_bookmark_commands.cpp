@@ -84,6 +84,32 @@ TEST(HvlImport, ReadsTheProfileOfARunningBrowser)
               (std::pair<std::string, std::string>{"https://latest.example.com/", "Just added"}));
 }
 
+// Bookmarks without an address are left out and counted; blanks around an address and line
+// breaks in a title do not reach the collection.
+TEST(HvlImport, SaysHowManyBookmarksHadNoAddress)
+{
+    WorkDir dir;
+    std::string html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n";
+    for (int i = 0; i < 12; ++i)
+        html += i % 6 == 3 ? "<DT><A HREF=\" \n \" ADD_DATE=\"1\">No address</A>\n"
+                           : "<DT><A HREF=\"  https://s" + std::to_string(i) +
+                                 ".example/\n\">Page\n   " + std::to_string(i) + "</A>\n";
+    writeBytes(dir.file("bookmarks.html"), html + "</DL><p>\n");
+
+    HvlResult r = runHvl({"import", dir.file("bookmarks.html"), "-o", dir.file("new.hvl")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Imported 10 links from 1 file; skipped 2 without an address\n");
+    const Entries entries = entriesIn(dir.file("new.hvl"));
+    ASSERT_EQ(entries.size(), 10u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"https://s0.example/", "Page 0"}));
+    EXPECT_EQ(entries[9], (std::pair<std::string, std::string>{"https://s11.example/", "Page 11"}));
+
+    r = runHvl({"import", dir.file("bookmarks.html"), "--into", dir.file("new.hvl")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Added 0 links; 10 already present; skipped 2 without an address\n");
+    EXPECT_EQ(entriesIn(dir.file("new.hvl")), entries);
+}
+
 TEST(HvlImport, IntoAddsOnlyAddressesTheCollectionLacks)
 {
     WorkDir dir;
@@ -273,7 +299,7 @@ TEST(HvlExport, ImportAfterExportGivesTheEntriesBack)
             back = "bell\u2407 escape\u241b " + n;
         } else if (i % 997 == 4) {
             remark = "line\nfeed " + n;
-            back = remark;
+            back = "line feed " + n; // as a browser shows the title
         } else if (i % 997 == 5) {
             web.clear();
         }

@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes to every bookmark reader that reads bytes: Netscape HTML, XBEL, Firefox
-// backups (plain and compressed), Safari property lists (binary and XML), CSV and JSON link
-// exports, an Internet Shortcut's text, and the recognition in front of them. None may crash,
-// hang or take a partial read for a whole one; what each reads must be UTF-8 without CR or SUB,
-// and must survive both writers: exported and read back, every link with an address comes back
-// as the export rules say, in order.
+// Feeds arbitrary bytes to every bookmark reader that reads bytes: Netscape HTML (with or without
+// its document type), XBEL, Chromium's JSON, Firefox backups (plain and compressed), Safari
+// property lists (binary and XML), CSV and JSON link exports, an Internet Shortcut's text, and
+// the recognition in front of them. None may crash, hang or take a partial read for a whole one;
+// what each reads must follow the text rules (UTF-8 without CR or SUB, an address with nothing
+// blank around it, titles and folder names as browsers show them), and must survive both
+// writers: exported and read back, every link comes back as the export rules say, in order.
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/BookmarkExport.h"
 #include "bookmarks/BookmarkSource.h"
+#include "bookmarks/ChromiumJsonReader.h"
 #include "bookmarks/FirefoxJsonReader.h"
 #include "bookmarks/LinkCsvReader.h"
 #include "bookmarks/LinkListJsonReader.h"
@@ -36,12 +38,20 @@ using namespace havenlist::bookmarks;
     std::abort();
 }
 
-void checkText(const std::string& text)
+void checkText(std::string_view text)
 {
     if (!isUtf8(text))
         fail("a reader gave text that is not UTF-8");
     if (text.find_first_of("\r\x1a") != std::string::npos)
         fail("a reader gave a CR or SUB, which no collection cell can hold");
+}
+
+void checkShownTitle(std::string_view title)
+{
+    checkText(title);
+    std::string room;
+    if (titleAsShown(title, room) != title)
+        fail("a reader gave a title with white space browsers do not show");
 }
 
 template <typename Write, typename Read>
@@ -80,11 +90,19 @@ void roundTrip(const BookmarkList& list, Write write, Read read, const char* wha
 void check(const BookmarkList& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        checkText(std::string(list.address(i)));
-        checkText(std::string(list.title(i)));
+        const std::string_view address = list.address(i);
+        checkText(address);
+        if (address.empty())
+            fail("a reader gave a link without an address");
+        if (static_cast<unsigned char>(address.front()) <= 0x20 ||
+            static_cast<unsigned char>(address.back()) <= 0x20)
+            fail("a reader gave an address with blanks or controls around it");
+        checkShownTitle(list.title(i));
         if (list.folder(i) >= list.folders.size())
             fail("a link in a folder that does not exist");
     }
+    for (const BookmarkList::Folder& folder : list.folders)
+        checkShownTitle(folder.name);
     roundTrip(list, writeNetscapeHtml, readNetscapeHtml, "HTML");
     roundTrip(list, writeXbel, readXbel, "XBEL");
 }
@@ -107,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SourceInput input{bytes, nullptr, bytes.size()};
     tryReader([&] { return readNetscapeHtml(bytes); });
     tryReader([&] { return readXbel(bytes); });
+    tryReader([&] { return readChromiumJson(bytes); });
     tryReader([&] { return readFirefoxJson(input); });
     tryReader([&] { return readFirefoxJsonLz4(bytes); });
     tryReader([&] { return readSafariPlist(bytes); });
