@@ -59,7 +59,11 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
         return;
     }
     auto carried = [](std::string_view text, std::string& room) {
-        if (text.find_first_of("\r\x1a") == std::string_view::npos)
+        // One pass over the bytes: find_first_of looks each byte up in the set with memchr.
+        bool plain = true;
+        for (const char c : text)
+            plain &= c != '\r' && c != '\x1a';
+        if (plain)
             return text;
         room.assign(text);
         replaceUncarriedBytes(room);

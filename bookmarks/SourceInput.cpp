@@ -36,8 +36,9 @@ std::string SourceInput::readAll(std::size_t most) const
 JsonBlockStream::JsonBlockStream(const SourceInput& input) : more_(input.more)
 {
     block_.assign(input.head);
-    end_ = block_.size();
-    if (end_ == 0)
+    at_ = block_.data();
+    end_ = at_ + block_.size();
+    if (at_ == end_)
         refill();
 }
 
@@ -45,10 +46,11 @@ void JsonBlockStream::refill()
 {
     if (!more_)
         return;
-    before_ += end_;
+    before_ += block_.size();
     block_.resize(64 * 1024);
-    end_ = (*more_)(block_.data(), block_.size());
-    at_ = 0;
+    block_.resize((*more_)(block_.data(), block_.size()));
+    at_ = block_.data();
+    end_ = at_ + block_.size();
 }
 
 std::string readUpTo(FileHandle& file, std::size_t most)

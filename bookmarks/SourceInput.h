@@ -33,18 +33,34 @@ public:
     using Ch = char;
 
     explicit JsonBlockStream(const SourceInput& input);
+    // It points into its own block.
+    JsonBlockStream(const JsonBlockStream&) = delete;
+    JsonBlockStream& operator=(const JsonBlockStream&) = delete;
 
-    Ch Peek() const { return at_ < end_ ? block_[at_] : '\0'; }
+    Ch Peek() const { return at_ != end_ ? *at_ : '\0'; }
     Ch Take()
     {
-        if (at_ >= end_)
+        if (at_ == end_)
             return '\0';
-        const Ch c = block_[at_++];
+        const Ch c = *at_++;
         if (at_ == end_)
             refill();
         return c;
     }
-    std::size_t Tell() const { return before_ + at_; }
+    std::size_t Tell() const { return before_ + static_cast<std::size_t>(at_ - block_.data()); }
+
+    // RapidJSON's own white space skip goes through Peek and Take byte by byte; found by
+    // argument-dependent lookup, this one runs through the block.
+    friend void SkipWhitespace(JsonBlockStream& s)
+    {
+        while (s.at_ != s.end_) {
+            const Ch c = *s.at_;
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                return;
+            if (++s.at_ == s.end_)
+                s.refill();
+        }
+    }
 
     // Only for writing streams; never called on this one.
     Ch* PutBegin() { return nullptr; }
@@ -57,7 +73,10 @@ private:
 
     const ReadMore* more_;
     std::string block_;
-    std::size_t at_ = 0, end_ = 0, before_ = 0;
+    // Between at_ and end_: the block's bytes not read yet; at_ == end_ only at the end.
+    const Ch* at_ = nullptr;
+    const Ch* end_ = nullptr;
+    std::size_t before_ = 0; // bytes of the blocks before this one
 };
 
 // Reads from `file` until `most` bytes or its end, whichever comes first.
