@@ -1,5 +1,8 @@
 #include "bookmarks/Bookmark.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace havenlist::bookmarks {
 
 void BookmarkCollector::openFolder(std::string_view name)
@@ -59,11 +62,7 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
         return;
     }
     auto carried = [](std::string_view text, std::string& room) {
-        // One pass over the bytes: find_first_of looks each byte up in the set with memchr.
-        bool plain = true;
-        for (const char c : text)
-            plain &= c != '\r' && c != '\x1a';
-        if (plain)
+        if (!holdsUncarriedBytes(text))
             return text;
         room.assign(text);
         replaceUncarriedBytes(room);
@@ -71,6 +70,25 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
     };
     list_.links.appendRow(carried(address, address_), carried(title, title_));
     list_.folderOf.push_back(folder);
+}
+
+bool holdsUncarriedBytes(std::string_view text)
+{
+    // Eight bytes at a time, as every link's two texts pass here: a word holds byte b when
+    // word ^ (b in every byte) has a zero byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (hasZeroByte(word ^ (kOnes * '\r')) || hasZeroByte(word ^ (kOnes * 0x1a)))
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\x1a')
+            return true;
+    return false;
 }
 
 void replaceUncarriedBytes(std::string& text)

@@ -65,6 +65,7 @@ private:
 
 // A collection cell cannot carry CR or SUB: both become blanks.
 void replaceUncarriedBytes(std::string& text);
+bool holdsUncarriedBytes(std::string_view text);
 // Firefox's saved searches, which are not addresses.
 bool isSavedSearch(std::string_view address);
 

@@ -12,6 +12,7 @@
 # $entries and scripts/bench-rows.sh). Run alone, it builds what it needs in build-bench/ and
 # prints these rows only:
 #   scripts/bench-import.sh [BUILD_DIR]
+# (IMPORT_SOURCES="html json" runs only those rows; RUNS sets the turns, 7 unless given.)
 
 import_rows() {
   local bookmarks=$build/data/bookmarks-$entries figure source path medians ours check bytes n
@@ -20,13 +21,15 @@ import_rows() {
   [ -s "$bookmarks.places.sqlite" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
   favorites=$(mktemp -d /dev/shm/havenlist-bench-XXXXXX)
   trap 'rm -rf "$favorites"' EXIT
-  "$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$favorites/Favorites"
+  case " ${IMPORT_SOURCES:-favorites} " in
+    *" favorites "*) "$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$favorites/Favorites" ;;
+  esac
 
   check_links() { "$bin/hvl" check "$bookmarks.hvl"; }
   import_source() { "$bin/hvl" import "$path" -o "$build/data/imported.hvl" 2>/dev/null; }
   read_source() { if [ -d "$path" ]; then find "$path" -type f -exec cat {} + >/dev/null; else cat "$path" >/dev/null; fi; }
-  for source in html json places.sqlite xbel firefox.json firefox.jsonlz4 safari.plist safari.xml \
-    raindrop.csv pinboard.json nodoctype.html favorites; do
+  for source in ${IMPORT_SOURCES:-html json places.sqlite xbel firefox.json firefox.jsonlz4 \
+    safari.plist safari.xml raindrop.csv pinboard.json nodoctype.html favorites}; do
     case $source in
       html) figure="hvl import, $n-link HTML in folders of 1,000" ;;
       json) figure="hvl import, $n-link Chromium JSON" ;;
