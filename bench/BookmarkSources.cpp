@@ -311,6 +311,27 @@ std::string firefoxJsonLz4(std::string_view json)
     return out;
 }
 
+std::string xbelDocument(const CellTable& links, int perFolder)
+{
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE xbel PUBLIC \"+//IDN python.org//DTD XML Bookmark Exchange "
+        "Language 1.0//EN//XML\" \"http://www.python.org/topics/xml/dtds/xbel-1.0.dtd\">\n"
+        "<xbel version=\"1.0\">\n";
+    for (int i = 0; i < links.rowCount(); ++i) {
+        if (i % perFolder == 0) {
+            if (i > 0)
+                x += "  </folder>\n";
+            x += "  <folder>\n    <title>" + folderName(i / perFolder) + "</title>\n";
+        }
+        x += "    <bookmark href=\"" + xmlText(links.cell(0, i)) + "\">\n      <title>" +
+             xmlText(links.cell(1, i)) + "</title>\n    </bookmark>\n";
+    }
+    if (links.rowCount() > 0)
+        x += "  </folder>\n";
+    return x + "</xbel>\n";
+}
+
 std::string safariPlistXml(const CellTable& links, int perFolder)
 {
     std::string x =

@@ -22,6 +22,9 @@ std::string firefoxJsonLz4(std::string_view json);
 // Apple's writer shares them).
 std::string safariPlistXml(const CellTable& links, int perFolder);
 std::string safariPlistBinary(const CellTable& links, int perFolder);
+// An XBEL file as bookmark editors write it: a <folder> with its <title> per folder, a
+// <bookmark href> with its <title> per link.
+std::string xbelDocument(const CellTable& links, int perFolder);
 // Raindrop's CSV export (id,title,note,excerpt,url,folder,tags,created,cover,highlights,favorite).
 std::string raindropCsv(const CellTable& links, int perFolder);
 // Pinboard's JSON export (href, description, extended, meta, hash, time, shared, toread, tags).

@@ -5,11 +5,13 @@
 // PREFIX.hvl:  a collection of the same links (address, title), which `hvl check` reads;
 // and the same links as the other sources (bench/BookmarkSources.h): PREFIX.firefox.json,
 // PREFIX.firefox.jsonlz4, PREFIX.safari.plist (binary), PREFIX.safari.xml, PREFIX.raindrop.csv,
-// PREFIX.pinboard.json, PREFIX.nodoctype.html (the HTML without its document type).
+// PREFIX.pinboard.json, PREFIX.nodoctype.html (the HTML without its document type),
+// PREFIX.xbel and PREFIX.places.sqlite.
 //   generate_bookmarks N PREFIX SEED FAVORITES
 // writes only a Favorites folder of .url files at FAVORITES, in folders of 1,000.
 #include "bench/BookmarkSources.h"
 #include "bench/CollectionGenerator.h"
+#include "bench/PlacesSource.h"
 #include "bookmarks/NetscapeHtmlWriter.h"
 #include "bookmarks/TextEncoding.h"
 
@@ -137,6 +139,8 @@ int main(int argc, char** argv)
         write(prefix + ".safari.xml", havenlist::safariPlistXml(links, kPerFolder)) &&
         write(prefix + ".raindrop.csv", havenlist::raindropCsv(links, kPerFolder)) &&
         write(prefix + ".pinboard.json", havenlist::pinboardJson(links)) &&
-        write(prefix + ".nodoctype.html", html.substr(html.find('\n') + 1));
+        write(prefix + ".nodoctype.html", html.substr(html.find('\n') + 1)) &&
+        write(prefix + ".xbel", havenlist::xbelDocument(links, kPerFolder)) &&
+        havenlist::writeFirefoxPlaces(prefix + ".places.sqlite", links, kPerFolder);
     return others ? 0 : 1;
 }

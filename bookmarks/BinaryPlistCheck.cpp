@@ -1,6 +1,6 @@
 #include "bookmarks/BinaryPlistCheck.h"
 
-#include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/BinaryPlistLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,101 +10,18 @@
 namespace havenlist::bookmarks {
 namespace {
 
-// The file's layout, from its last 32 bytes: sizes of offsets and references, the number of
-// objects, the top object and where the offset table starts.
-constexpr std::size_t kHeader = 8, kTrailer = 32;
+using Refs = BinaryPlistLayout::Refs;
 
 [[noreturn]] void damaged(const std::string& why)
 {
-    throw DamagedBookmarkFile("binary property list: " + why);
+    BinaryPlistLayout::damaged(why);
 }
-
-std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t size)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// Where an array's, a set's or a dictionary's references lie; none for any other object.
-struct Refs {
-    bool container = false;
-    std::size_t at = 0;
-    std::uint64_t count = 0;
-};
-
-class Layout {
-public:
-    explicit Layout(std::string_view bytes) : bytes_(bytes)
-    {
-        if (bytes.size() < kHeader + kTrailer)
-            damaged("the file is too short for its trailer");
-        const std::size_t trailer = bytes.size() - kTrailer;
-        offsetSize_ = static_cast<unsigned char>(bytes[trailer + 6]);
-        refSize_ = static_cast<unsigned char>(bytes[trailer + 7]);
-        count_ = bigEndian(bytes, trailer + 8, 8);
-        top_ = bigEndian(bytes, trailer + 16, 8);
-        tableAt_ = bigEndian(bytes, trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
-            damaged("its trailer gives impossible sizes");
-        if (tableAt_ < kHeader || tableAt_ > trailer || count_ == 0 ||
-            count_ > (trailer - tableAt_) / offsetSize_)
-            damaged("its offset table does not fit in the file");
-        if (top_ >= count_)
-            damaged("its top object does not exist");
-    }
-
-    std::uint64_t count() const { return count_; }
-    std::uint64_t top() const { return top_; }
-
-    Refs refsOf(std::uint64_t object) const
-    {
-        const std::uint64_t offset =
-            bigEndian(bytes_, tableAt_ + object * offsetSize_, offsetSize_);
-        if (offset < kHeader || offset >= tableAt_)
-            damaged("an object lies outside the object area");
-        const unsigned char marker = static_cast<unsigned char>(bytes_[offset]);
-        const unsigned type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return {};
-        std::size_t at = offset + 1;
-        std::uint64_t count = marker & 0xF;
-        if (count == 0xF) {
-            // The count follows as an integer object of 1, 2, 4 or 8 bytes.
-            if (at >= tableAt_ || (static_cast<unsigned char>(bytes_[at]) >> 4) != 1)
-                damaged("a container's count is not an integer");
-            const std::size_t size = std::size_t{1} << (bytes_[at] & 0xF);
-            if (size > 8 || at + 1 + size > tableAt_)
-                damaged("a container's count does not fit in the file");
-            count = bigEndian(bytes_, at + 1, size);
-            at += 1 + size;
-        }
-        const std::uint64_t refs = type == 0xD ? count * 2 : count;
-        if (count > (tableAt_ - at) / refSize_ || refs > (tableAt_ - at) / refSize_)
-            damaged("a container holds more references than the file has room for");
-        return {true, at, refs};
-    }
-
-    std::uint64_t ref(const Refs& refs, std::uint64_t i) const
-    {
-        const std::uint64_t object = bigEndian(bytes_, refs.at + i * refSize_, refSize_);
-        if (object >= count_)
-            damaged("a reference to an object that does not exist");
-        return object;
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t offsetSize_ = 0, refSize_ = 0;
-    std::uint64_t count_ = 0, top_ = 0, tableAt_ = 0;
-};
 
 } // namespace
 
 void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
 {
-    const Layout layout(bytes);
+    const BinaryPlistLayout layout(bytes);
     const std::uint64_t maxObjects =
         bounds.maxObjects ? bounds.maxObjects : 2 * std::uint64_t{bytes.size()} + 1024;
     // Each object's unfolded size and height are worked out once, after its contents'; an

@@ -1,9 +1,8 @@
 #include "bookmarks/SafariPlistReader.h"
 
+#include "bookmarks/BinaryPlistLayout.h"
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SourceInput.h"
-
-#include <plist/plist.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,77 +12,91 @@ namespace havenlist::bookmarks {
 namespace {
 
 constexpr std::string_view kBinaryMagic = "bplist00";
+constexpr std::uint64_t kNone = UINT64_MAX;
 
-struct FreePlist {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+// The objects of a binary property list, read where they lie: nothing is built but the links.
+class BinaryTree {
+public:
+    explicit BinaryTree(std::string_view bytes) : layout_(bytes) {}
+
+    std::uint64_t top() const { return layout_.top(); }
+    bool isDict(std::uint64_t object) const
+    {
+        return object != kNone && layout_.isDictionary(object);
+    }
+    bool isArray(std::uint64_t object) const { return object != kNone && layout_.isArray(object); }
+    std::uint64_t size(std::uint64_t array) const { return layout_.refsOf(array).count; }
+    std::uint64_t item(std::uint64_t array, std::uint64_t i) const
+    {
+        return layout_.ref(layout_.refsOf(array), i);
+    }
+    // The value of a dictionary's first key that reads `key`, or kNone.
+    std::uint64_t field(std::uint64_t dict, std::string_view key) const
+    {
+        const BinaryPlistLayout::Refs refs = layout_.refsOf(dict);
+        const std::uint64_t keys = refs.count / 2;
+        for (std::uint64_t i = 0; i < keys; ++i)
+            if (layout_.textIs(layout_.ref(refs, i), key))
+                return layout_.ref(refs, keys + i);
+        return kNone;
+    }
+    // A string's UTF-8 text (in `room` when converted), empty for anything else.
+    std::string_view text(std::uint64_t object, std::string& room) const
+    {
+        return object == kNone ? std::string_view() : layout_.text(object, room);
+    }
+
+private:
+    BinaryPlistLayout layout_;
 };
-using PlistTree = std::unique_ptr<void, FreePlist>;
-
-plist_t field(plist_t dict, std::string_view key)
-{
-    // The keys are literals, so their bytes end in NUL.
-    return plist_dict_get_item(dict, key.data());
-}
-
-std::string_view text(plist_t node)
-{
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return {};
-    std::uint64_t length = 0;
-    const char* bytes = plist_get_string_ptr(node, &length);
-    return bytes ? std::string_view(bytes, length) : std::string_view();
-}
-
-bool isArray(plist_t node)
-{
-    return node && plist_get_node_type(node) == PLIST_ARRAY;
-}
-
-bool isDict(plist_t node)
-{
-    return node && plist_get_node_type(node) == PLIST_DICT;
-}
 
 // Folder by folder from the top, with a stack of open Children arrays.
-BookmarkList readTree(plist_t top)
+BookmarkList readTree(const BinaryTree& tree)
 {
-    if (!isDict(top) ||
-        (text(field(top, safari::kType)) != safari::kList && !field(top, safari::kFileVersion)))
+    std::string room, address, title;
+    const std::uint64_t top = tree.top();
+    if (!tree.isDict(top) || (tree.text(tree.field(top, safari::kType), room) != safari::kList &&
+                              tree.field(top, safari::kFileVersion) == kNone))
         throw NotBookmarkFile();
     BookmarkList list;
     BookmarkCollector collector(list);
     struct Level {
-        plist_t children;
-        std::uint32_t next;
+        std::uint64_t children;
+        std::uint64_t size;
+        std::uint64_t next;
         std::size_t folder;
     };
     std::vector<Level> stack;
-    if (const plist_t children = field(top, safari::kChildren); isArray(children))
-        stack.push_back({children, 0, 0});
-    std::string address, title;
+    if (const std::uint64_t children = tree.field(top, safari::kChildren); tree.isArray(children))
+        stack.push_back({children, tree.size(children), 0, 0});
+    std::string typeRoom, addressRoom, titleRoom;
     while (!stack.empty()) {
-        const Level level = stack.back();
-        if (level.next >= plist_array_get_size(level.children)) {
+        Level& level = stack.back();
+        if (level.next >= level.size) {
             stack.pop_back();
             continue;
         }
-        ++stack.back().next;
-        const plist_t node = plist_array_get_item(level.children, level.next);
-        if (!isDict(node))
+        const std::uint64_t node = tree.item(level.children, level.next++);
+        if (!tree.isDict(node))
             continue;
-        const std::string_view type = text(field(node, safari::kType));
+        const std::size_t folder = level.folder;
+        const std::string_view type = tree.text(tree.field(node, safari::kType), typeRoom);
         if (type == safari::kLeaf) {
-            const plist_t uri = field(node, safari::kUriDictionary);
+            const std::uint64_t uri = tree.field(node, safari::kUriDictionary);
             const std::string_view uriTitle =
-                isDict(uri) ? text(field(uri, safari::kUriTitle)) : std::string_view();
-            collector.addIn(level.folder, utf8Cell(text(field(node, safari::kAddress)), address),
-                            utf8Cell(uriTitle, title));
+                tree.isDict(uri) ? tree.text(tree.field(uri, safari::kUriTitle), titleRoom)
+                                 : std::string_view();
+            collector.addIn(
+                folder,
+                utf8Cell(tree.text(tree.field(node, safari::kAddress), addressRoom), address),
+                utf8Cell(uriTitle, title));
         } else if (type == safari::kList) {
-            const std::size_t folder = collector.folderIn(
-                level.folder,
-                safari::folderName(utf8Cell(text(field(node, safari::kTitle)), title)));
-            if (const plist_t children = field(node, safari::kChildren); isArray(children))
-                stack.push_back({children, 0, folder});
+            const std::size_t made = collector.folderIn(
+                folder, safari::folderName(utf8Cell(
+                            tree.text(tree.field(node, safari::kTitle), titleRoom), title)));
+            if (const std::uint64_t children = tree.field(node, safari::kChildren);
+                tree.isArray(children))
+                stack.push_back({children, tree.size(children), 0, made});
         }
     }
     return list;
@@ -113,15 +126,10 @@ BookmarkList readSafariBinaryPlist(std::string_view bytes, const PlistBounds& bo
 {
     if (bytes.substr(0, kBinaryMagic.size()) != kBinaryMagic)
         throw NotBookmarkFile();
-    if (bytes.size() > UINT32_MAX)
-        throw DamagedBookmarkFile("binary property list: larger than libplist reads (4 GB)");
+    // The check holds the file to its bounds (no object contains itself, nothing nests too
+    // deep), so the walk below ends.
     checkBinaryPlist(bytes, bounds);
-    plist_t top = nullptr;
-    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &top);
-    const PlistTree tree(top);
-    if (!top)
-        throw DamagedBookmarkFile("binary property list: libplist could not read it");
-    return readTree(top);
+    return readTree(BinaryTree(bytes));
 }
 
 } // namespace havenlist::bookmarks

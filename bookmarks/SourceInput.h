@@ -35,7 +35,6 @@ public:
     using Ch = char;
 
     explicit JsonBlockStream(const SourceInput& input);
-
     Ch Peek() const { return at_ < end_ ? block_[at_] : '\0'; }
     Ch Take()
     {
@@ -47,6 +46,19 @@ public:
         return c;
     }
     std::size_t Tell() const { return before_ + at_; }
+
+    // RapidJSON's own white space skip goes through Peek and Take byte by byte; found by
+    // argument-dependent lookup, this one runs through the block.
+    friend void SkipWhitespace(JsonBlockStream& s)
+    {
+        while (s.at_ < s.end_) {
+            const Ch c = s.block_[s.at_];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                return;
+            if (++s.at_ == s.end_)
+                s.refill();
+        }
+    }
 
     // Marks where the last value ended. When more than `most` bytes follow the mark without
     // another, the stream ends there (a block at a time) and passedBound() says so: one JSON

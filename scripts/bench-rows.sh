@@ -15,6 +15,10 @@
 # 1, the command's output and exit status in the log) when any run fails; use it as
 #   if ours=$(time_command ...) && floor=$(time_command ...); then ratio_row ...;
 #   else failed_row ...; fi
+# time_in_turns COMMAND... times several commands (each one word: a program or a function) in
+# turns, so that all of them meet the same load: one turn for warming the caches, then $runs
+# turns of each command in order; it prints each command's median wall time in ms on one line,
+# or fails as time_command does. Every run's time goes to the log.
 # print_table prints the rows; bench_failed is 1 once any measurement failed.
 # Needs: $log (the log file) and $runs.
 
@@ -69,6 +73,37 @@ time_command() {
     times+=($(((t1 - t0) / 1000)))
   done
   printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }'
+}
+
+time_in_turns() {
+  local t0 t1 status i cmd medians=()
+  local -a times
+  for cmd; do
+    "$cmd" >>"$log" 2>&1 || { echo "FAILED: $cmd (warm-up turn) exited with status $?" >>"$log"; return 1; }
+  done
+  for _ in $(seq "$runs"); do
+    i=0
+    for cmd; do
+      t0=$(now_ns)
+      status=0
+      "$cmd" >>"$log" 2>&1 || status=$?
+      t1=$(now_ns)
+      if [ "$status" -ne 0 ]; then
+        echo "FAILED: $cmd exited with status $status" >>"$log"
+        return 1
+      fi
+      times[i]+=" $(((t1 - t0) / 1000))"
+      i=$((i + 1))
+    done
+  done
+  i=0
+  for cmd; do
+    echo "$cmd, us:${times[i]}" >>"$log"
+    # shellcheck disable=SC2086 # the times are words
+    medians+=("$(printf '%s\n' ${times[i]} | median | awk '{ printf "%.1f", $1 / 1000 }')")
+    i=$((i + 1))
+  done
+  echo "${medians[*]}"
 }
 
 print_table() {

@@ -42,64 +42,9 @@ else
   failed_row "$figure" "<= 1.5x" "a timed command failed (above)"
 fi
 
-# Bookmark import: a browser's 1,000,000-link HTML export (folders of 1,000) and a 1,000,000-link
-# Chromium JSON file, each against `hvl check` on a collection of the same links.
-echo "hvl import ..." >&2
-cmake --build "$build" -j"$jobs" --target generate_bookmarks >/dev/null
-bookmarks=$build/data/bookmarks-$entries
-[ -s "$bookmarks.json" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
-import_quietly() { "$bin/hvl" import "$1" -o "$build/data/imported.hvl" 2>/dev/null; }
-for source in html json; do
-  case $source in
-    html) figure="hvl import, 1,000,000-link HTML in folders of 1,000 vs hvl check" ;;
-    json) figure="hvl import, 1,000,000-link Chromium JSON vs hvl check" ;;
-  esac
-  if floor=$(time_command "$bin/hvl" check "$bookmarks.hvl") &&
-    ours=$(time_command import_quietly "$bookmarks.$source"); then
-    ratio_row "$figure" "$ours" "$floor" 3
-  else
-    failed_row "$figure" "<= 3x" "a timed command failed (above)"
-  fi
-done
-rm -f "$build/data/imported.hvl"
-
-# The other bookmark sources: 1,000,000 links from each, against `hvl check` of a collection of
-# the same links plus the time to read the source's bytes (cat), both measured here. The
-# Favorites folder (a million .url files) is made in /dev/shm for this run and removed after it:
-# on a disk that discards freed blocks, removing a million files takes hours.
-echo "hvl import, other sources ..." >&2
-[ -s "$bookmarks.raindrop.csv" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
-favorites=$(mktemp -d /dev/shm/havenlist-bench-XXXXXX)
-trap 'rm -rf "$favorites"' EXIT
-"$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$favorites/Favorites"
-read_bytes() { if [ -d "$1" ]; then find "$1" -type f -exec cat {} + >/dev/null; else cat "$1" >/dev/null; fi; }
-if check_ms=$(time_command "$bin/hvl" check "$bookmarks.hvl"); then
-  for source in firefox.json firefox.jsonlz4 safari.plist safari.xml raindrop.csv pinboard.json nodoctype.html \
-    favorites; do
-    case $source in
-      firefox.json) figure="hvl import, 1,000,000-link Firefox backup (JSON)" ;;
-      firefox.jsonlz4) figure="hvl import, 1,000,000-link Firefox backup (jsonlz4)" ;;
-      safari.plist) figure="hvl import, 1,000,000-link Safari Bookmarks.plist (binary)" ;;
-      safari.xml) figure="hvl import, 1,000,000-link Safari Bookmarks.plist (XML)" ;;
-      raindrop.csv) figure="hvl import, 1,000,000-link CSV export (Raindrop)" ;;
-      pinboard.json) figure="hvl import, 1,000,000-link JSON export (Pinboard)" ;;
-      nodoctype.html) figure="hvl import, 1,000,000-link HTML without doctype" ;;
-      favorites) figure="hvl import, Favorites folder of 1,000,000 .url files" ;;
-    esac
-    figure="$figure vs hvl check + cat"
-    path=$bookmarks.$source
-    [ "$source" = favorites ] && path=$favorites/Favorites
-    if ours=$(time_command import_quietly "$path") && cat_ms=$(time_command read_bytes "$path"); then
-      echo "$figure: hvl check $check_ms ms, cat $cat_ms ms" >>"$log"
-      ratio_row "$figure" "$ours" "$(awk -v a="$check_ms" -v b="$cat_ms" 'BEGIN { printf "%.1f", a + b }')" 3
-    else
-      failed_row "$figure" "<= 3x" "a timed command failed (above)"
-    fi
-  done
-else
-  failed_row "hvl import, other sources vs hvl check + cat" "<= 3x" "hvl check failed (above)"
-fi
-rm -rf "$favorites" "$build/data/imported.hvl"
+# shellcheck source=scripts/bench-import.sh
+. "$root/scripts/bench-import.sh"
+import_rows
 
 echo "memory ..." >&2
 figure="Peak memory, 1,000,000 open (baseline: empty + file + 100 B/entry)"

@@ -31,6 +31,21 @@ if ours=$(time_command ls "$work/missing.hvl"); then
 else
   failed_row "Listing a missing file" "<= 2x" "ls failed"
 fi
+# Commands in turns: one that fails on its third run (after the warm-up turn passed) fails the
+# whole measurement; commands that pass give one median each, in their order.
+passes() { true; }
+tries=0
+fails_later() { tries=$((tries + 1)); [ "$tries" -lt 3 ]; }
+if medians=$(time_in_turns passes fails_later); then
+  fail "time_in_turns passed although a run failed: $medians"
+else
+  failed_row "Turns with a failing run" "<= 3x" "a run failed"
+fi
+grep -q "FAILED: fails_later exited with status 1" "$log" || fail "the failing turn is not in the log"
+medians=$(time_in_turns passes passes true) || fail "time_in_turns failed on commands that pass"
+[[ "$medians" =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || fail "not three medians: '$medians'"
+grep -q "^Turns with a failing run  *failed .* NO *$" <<<"$(print_table)" ||
+  fail "the failed turns have no NO row"$'\n'"$(print_table)"
 run_bench sh -c 'echo "TABLE	Half a row	1 s	1 s	1x	<= 2x	yes"; exit 3'
 run_bench false
 [ "$bench_failed" -eq 1 ] || fail "failed measurements not counted"

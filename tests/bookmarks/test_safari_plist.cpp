@@ -113,6 +113,28 @@ TEST(SafariPlist, ReadsAHundredThousandLinksInBothForms)
     EXPECT_EQ(linksOf(readBookmarkBytes(safariPlistXml(links, 1000))), expected);
 }
 
+// Safari keeps a text outside ASCII as UTF-16: a pair of surrogates is one character, a lone
+// surrogate (as a damaged file has it) becomes U+FFFD, and a title shared by two links reads
+// the same in both.
+TEST(SafariPlist, ReadsUtf16TextsOfTheBinaryForm)
+{
+    havenlist::CellTable links;
+    links.appendRow("https://a.example/", "Grin \U0001F600 and caf\u00e9");
+    links.appendRow("https://b.example/", "Lone \U0001F600!");
+    links.appendRow("https://c.example/", "Grin \U0001F600 and caf\u00e9");
+    std::string binary = safariPlistBinary(links, 10);
+    // The second title's pair loses its second half: "Lone " U+D83D U+0021 ("!").
+    const std::string pairThenBang("\xD8\x3D\xDE\x00\x00\x21", 6);
+    const std::size_t at = binary.find(pairThenBang);
+    ASSERT_NE(at, std::string::npos);
+    binary.replace(at, pairThenBang.size(), std::string("\xD8\x3D\x00\x21\x00\x21", 6));
+    const Links read = linksOf(readSafariPlist(binary));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].title, "Grin \U0001F600 and caf\u00e9");
+    EXPECT_EQ(read[1].title, "Lone \ufffd!!");
+    EXPECT_EQ(read[2].title, read[0].title);
+}
+
 struct BoundCase {
     const char* name;
     std::string bytes;

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The import rows of the benchmark table: 1,000,000 links from every bookmark source
+# (bench/generate_bookmarks makes them once, cached in build-bench/data/), each `hvl import`
+# timed in turns with its baselines, so that all of them meet the same load:
+# - the Netscape HTML export and the Chromium JSON file against `hvl check` of a collection of
+#   the same links;
+# - every other source against `hvl check` of the same collection plus the time to read the
+#   source's bytes (`cat`; for the Favorites folder, `find -exec cat` of its files).
+# The Favorites folder (a million .url files) is made in /dev/shm for this run and removed after
+# it: on a disk that discards freed blocks, removing a million files takes hours.
+# Sourced by scripts/bench.sh, which calls import_rows (needs $bin, $build, $log, $runs, $jobs,
+# $entries and scripts/bench-rows.sh). Run alone, it builds what it needs in build-bench/ and
+# prints these rows only:
+#   scripts/bench-import.sh [BUILD_DIR]
+# (IMPORT_SOURCES="html json" runs only those rows; RUNS sets the turns, 7 unless given.)
+
+import_rows() {
+  local bookmarks=$build/data/bookmarks-$entries figure source path medians ours check bytes n
+  n=$(sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$entries") # 1000000 as 1,000,000
+  cmake --build "$build" -j"$jobs" --target hvl generate_bookmarks >/dev/null
+  [ -s "$bookmarks.places.sqlite" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
+  favorites=$(mktemp -d /dev/shm/havenlist-bench-XXXXXX)
+  trap 'rm -rf "$favorites"' EXIT
+  case " ${IMPORT_SOURCES:-favorites} " in
+    *" favorites "*) "$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$favorites/Favorites" ;;
+  esac
+
+  check_links() { "$bin/hvl" check "$bookmarks.hvl"; }
+  import_source() { "$bin/hvl" import "$path" -o "$build/data/imported.hvl" 2>/dev/null; }
+  read_source() { if [ -d "$path" ]; then find "$path" -type f -exec cat {} + >/dev/null; else cat "$path" >/dev/null; fi; }
+  for source in ${IMPORT_SOURCES:-html json places.sqlite xbel firefox.json firefox.jsonlz4 \
+    safari.plist safari.xml raindrop.csv pinboard.json nodoctype.html favorites}; do
+    case $source in
+      html) figure="hvl import, $n-link HTML in folders of 1,000" ;;
+      json) figure="hvl import, $n-link Chromium JSON" ;;
+      places.sqlite) figure="hvl import, $n-link Firefox places.sqlite" ;;
+      xbel) figure="hvl import, $n-link XBEL" ;;
+      firefox.json) figure="hvl import, $n-link Firefox backup (JSON)" ;;
+      firefox.jsonlz4) figure="hvl import, $n-link Firefox backup (jsonlz4)" ;;
+      safari.plist) figure="hvl import, $n-link Safari Bookmarks.plist (binary)" ;;
+      safari.xml) figure="hvl import, $n-link Safari Bookmarks.plist (XML)" ;;
+      raindrop.csv) figure="hvl import, $n-link CSV export (Raindrop)" ;;
+      pinboard.json) figure="hvl import, $n-link JSON export (Pinboard)" ;;
+      nodoctype.html) figure="hvl import, $n-link HTML without doctype" ;;
+      favorites) figure="hvl import, Favorites folder of $n .url files" ;;
+    esac
+    path=$bookmarks.$source
+    [ "$source" = favorites ] && path=$favorites/Favorites
+    echo "$figure ..." >&2
+    echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
+    if [ "$source" = html ] || [ "$source" = json ]; then
+      figure="$figure vs hvl check"
+      if medians=$(time_in_turns import_source check_links); then
+        read -r ours check <<<"$medians"
+        ratio_row "$figure" "$ours" "$check" 3
+      else
+        failed_row "$figure" "<= 3x" "a timed command failed (above)"
+      fi
+    else
+      figure="$figure vs hvl check + cat"
+      if medians=$(time_in_turns import_source check_links read_source); then
+        read -r ours check bytes <<<"$medians"
+        echo "$figure: hvl check $check ms, cat $bytes ms" >>"$log"
+        ratio_row "$figure" "$ours" "$(awk -v a="$check" -v b="$bytes" 'BEGIN { printf "%.1f", a + b }')" 3
+      else
+        failed_row "$figure" "<= 3x" "a timed command failed (above)"
+      fi
+    fi
+  done
+  rm -rf "$favorites" "$build/data/imported.hvl"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  build=${1:-$root/build-bench}
+  jobs=${JOBS:-$(nproc)}
+  entries=${ENTRIES:-1000000} # fewer for a quick try of the script
+  runs=${RUNS:-7}
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHAVENLIST_TESTS=OFF >/dev/null
+  bin=$build/bin
+  mkdir -p "$build/data"
+  log=$build/bench-import.log
+  : >"$log"
+  # shellcheck source=scripts/bench-rows.sh
+  . "$root/scripts/bench-rows.sh"
+  import_rows
+  print_table
+  echo
+  echo "Full benchmark output: $log"
+  [ "$bench_failed" -eq 0 ] || exit 1
+fi

@@ -1,0 +1,38 @@
+#include "bookmarks/Bookmark.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using havenlist::bookmarks::BookmarkCollector;
+using havenlist::bookmarks::BookmarkList;
+
+namespace {
+
+// A cell cannot carry CR or SUB: wherever one stands in an address or a title, before, inside
+// or after a whole eight-byte word, it becomes a blank and every other byte stays.
+TEST(BookmarkCollector, TurnsCrAndSubAnywhereIntoBlanks)
+{
+    const std::string plain = "https://example.org/a-page-of-21"; // 32 bytes
+    for (const char uncarried : {'\r', '\x1a'})
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+            std::string text = plain;
+            text[at] = uncarried;
+            std::string expected = plain;
+            expected[at] = ' ';
+            BookmarkList list;
+            BookmarkCollector collector(list);
+            collector.add(text, text.substr(0, at + 1));
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_EQ(list.address(0), expected) << "at " << at;
+            EXPECT_EQ(list.title(0), expected.substr(0, at + 1)) << "at " << at;
+        }
+    // Bytes next to them (0x0C, 0x0E, 0x19, 0x1B, 0x8D, 0x9A) stay.
+    const std::string neighbours = "\x0C\x0E\x19\x1B\x8D\x9A-neighbours-\x0C\x0E\x19\x1B\x8D\x9A";
+    BookmarkList list;
+    BookmarkCollector(list).add(neighbours, neighbours);
+    EXPECT_EQ(list.address(0), neighbours);
+    EXPECT_EQ(list.title(0), neighbours);
+}
+
+} // namespace
