@@ -27,7 +27,8 @@ xdotool windowactivate --sync "$main"
 
 others() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$main" || true; }
 no_other() { [ -z "$(others)" ]; }
-clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+# Byte for byte: a line break the paste brought along counts.
+clipboard_is() { xclip -selection clipboard -o 2>/dev/null | cmp -s - <(printf '%s' "$1"); }
 
 # F2 opens the first entry's address with all of it selected; the paste replaces it by the
 # clipboard's first line, although the second line ends as the old address does.
