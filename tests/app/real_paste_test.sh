@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Another program's clipboard pasted into the real program through X: Ctrl+V in a cell editor
-# and in the search box keeps the clipboard's first line only, in place of what was selected.
+# and in the search box, and the middle button's paste of the X selection, keep the first line
+# only, in place of what was selected.
 # The cell's text is checked in the saved file's bytes, the search by the entry it finds.
 set -euo pipefail
 program=$1
@@ -61,6 +62,31 @@ else
     pass "the pasted address found entry 2"
   else
     fail "after the search the clipboard holds '$(xclip -selection clipboard -o 2>/dev/null || true)'" \
+      "and the open boxes are: $(for w in $(others); do xdotool getwindowname "$w"; done | tr '\n' '|')"
+  fi
+fi
+
+wait_until 5 no_other || xdotool key Escape
+
+# The X selection pasted with the middle button into Find, Remark: "one" finds entry 1, whose
+# address Copy Web then hands over.
+printf 'one\ntwo\n' | xclip -selection primary -i
+xdotool windowactivate --sync "$main" key alt+f f r
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Searching Remark$' | head -n 1 || true)
+if [ -z "$box" ]; then
+  fail "Alt+F, F, R opened no 'Searching Remark' box"
+else
+  # The edit field runs across the middle of the box, between the prompt and the buttons.
+  read -r width height < <(xdotool getwindowgeometry --shell "$box" |
+    awk -F= '/^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print w, h}')
+  xdotool mousemove --window "$box" $((width / 2)) $((height / 2)) click 2
+  xdotool key Return
+  wait_until 5 no_other || true
+  xdotool key ctrl+c
+  if wait_until 5 clipboard_is 'My bookmark' && no_other; then
+    pass "the middle button's paste found entry 1"
+  else
+    fail "after the middle button's search the clipboard holds '$(xclip -selection clipboard -o 2>/dev/null || true)'" \
       "and the open boxes are: $(for w in $(others); do xdotool getwindowname "$w"; done | tr '\n' '|')"
   fi
 fi
