@@ -40,33 +40,85 @@ private:
     bool queued_ = false;
 };
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The program's options. Parsing needs no application object, so --help, --version and a bad
+// option are answered before the window system is reached, also where there is none.
+void describeOptions(QCommandLineParser& parser)
 {
-    QApplication application(argc, argv);
-    application.setDesktopFileName(QStringLiteral("org.example.Havenlist"));
-    application.setApplicationVersion(QStringLiteral(HAVENLIST_VERSION));
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Keeps a list of web addresses, each with a remark."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
-        QStringLiteral("FILE"), QStringLiteral("Collection file to open: a path or a file:// URI."),
+        QStringLiteral("FILE"),
+        QStringLiteral("Collection file to open: a path or a file:// URI. Without one, or when "
+                       "it is empty, a new collection."),
         QStringLiteral("[FILE]"));
-    const bool parsed = parser.parse(QCoreApplication::arguments());
-    if (!parsed || parser.positionalArguments().size() > 1) {
-        const QString error =
-            parsed ? QStringLiteral("Only one FILE can be opened.") : parser.errorText();
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
-        return 1;
+}
+
+// Parses the arguments; false when they are not the program's. Qt's own options (-platform,
+// -display...) count as unknown here: QApplication takes them out of the list it keeps.
+bool parseOptions(QCommandLineParser& parser, const QStringList& arguments)
+{
+    return parser.parse(arguments) && parser.positionalArguments().size() <= 1;
+}
+
+int refuseOptions(const QCommandLineParser& parser)
+{
+    const QString error = parser.positionalArguments().size() > 1
+                              ? QStringLiteral("Only one FILE can be opened.")
+                              : parser.errorText();
+    std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
+    return 1;
+}
+
+// Whether Qt could find a window system: one named, or a display to connect to.
+bool windowSystemNamed(const QStringList& arguments)
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           arguments.contains(QStringLiteral("-platform")) ||
+           arguments.contains(QStringLiteral("--platform"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("havenlist"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HAVENLIST_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    bool parsed = parseOptions(parser, arguments);
+    if (parsed &&
+        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")))) {
+        // Qt's help and version texts want an application object; a window-free one does.
+        QCoreApplication terminalOnly(argc, argv);
+        if (parser.isSet(QStringLiteral("help")))
+            parser.showHelp(); // exits
+        parser.showVersion();  // exits
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(); // exits
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion(); // exits
+    if (!parsed && !windowSystemNamed(arguments)) {
+        // Nothing Qt could take out of the arguments: what is wrong is wrong for the program.
+        QCoreApplication terminalOnly(argc, argv);
+        return refuseOptions(parser);
+    }
+
+    QApplication application(argc, argv);
+    application.setDesktopFileName(QStringLiteral("org.example.Havenlist"));
+    if (!parsed) {
+        // Perhaps Qt's own options, which the application has now taken out.
+        parsed = parseOptions(parser, QCoreApplication::arguments());
+        if (!parsed)
+            return refuseOptions(parser);
+        if (parser.isSet(QStringLiteral("help")))
+            parser.showHelp(); // exits
+        if (parser.isSet(QStringLiteral("version")))
+            parser.showVersion(); // exits
+    }
 
     // The windows ask for "MS Sans Serif", a face few systems have. Where it is missing it stands
     // for the desktop's own interface font, which Qt has already looked up, rather than for what
@@ -84,7 +136,8 @@ int main(int argc, char* argv[])
         aboutBox = std::make_unique<TForm2>(&mainWindow);
         Form2 = aboutBox.get();
     });
-    if (!parser.positionalArguments().isEmpty()) {
+    // An empty FILE, as an unset variable in a launcher gives, is no FILE.
+    if (!parser.positionalArguments().value(0).isEmpty()) {
         // Opened once the window is up, so that a box about the file stands over it.
         const QString path = pathOfFileArgument(parser.positionalArguments().constFirst());
         QMetaObject::invokeMethod(

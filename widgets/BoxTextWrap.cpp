@@ -25,10 +25,9 @@ QString breakLongWord(const QString& word, const QFontMetrics& metrics, int widt
     return piece;
 }
 
-QString wrapLine(const QString& line, const QFontMetrics& metrics, int width)
+// Fills each line with as many words as fit.
+QString wrapGreedily(const QString& line, const QFontMetrics& metrics, int width)
 {
-    if (metrics.horizontalAdvance(line) <= width)
-        return line;
     QString out;
     QString current;
     const QStringList words = line.split(QLatin1Char(' '));
@@ -48,6 +47,25 @@ QString wrapLine(const QString& line, const QFontMetrics& metrics, int width)
                       : breakLongWord(word, metrics, width, out);
     }
     return out + current;
+}
+
+// As few lines as the width allows, made as even as they can be: the narrowest width that
+// needs no more lines, so that the last line is not one short word left over.
+QString wrapLine(const QString& line, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    const qsizetype lines = wrapGreedily(line, metrics, width).count(QLatin1Char('\n'));
+    int narrow = 1;
+    int wide = width;
+    while (narrow < wide) {
+        const int middle = narrow + (wide - narrow) / 2;
+        if (wrapGreedily(line, metrics, middle).count(QLatin1Char('\n')) <= lines)
+            wide = middle;
+        else
+            narrow = middle + 1;
+    }
+    return wrapGreedily(line, metrics, wide);
 }
 
 } // namespace

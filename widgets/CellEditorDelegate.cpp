@@ -1,9 +1,8 @@
 #include "widgets/CellEditorDelegate.h"
 
-#include "widgets/CellTextValidator.h"
+#include "widgets/OneLineEdit.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 
 #include <limits>
 
@@ -12,11 +11,10 @@ namespace havenlist {
 QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                           const QModelIndex& index) const
 {
-    auto* editor = new QLineEdit(parent);
+    auto* editor = new OneLineEdit(parent);
     editor->setFrame(false);
     // A cell has no length limit; QLineEdit's default would cut long texts on the next store.
     editor->setMaxLength(std::numeric_limits<int>::max());
-    editor->setValidator(new CellTextValidator(editor));
     emit editorCreated(editor, index);
     return editor;
 }
@@ -27,9 +25,6 @@ void CellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     const QString text = index.data(Qt::EditRole).toString();
     if (line->text() == text)
         return;
-    if (auto* validator =
-            line->findChild<CellTextValidator*>(QString(), Qt::FindDirectChildrenOnly))
-        validator->setBaseline(text);
     line->setText(text);
 }
 

@@ -7,9 +7,10 @@ class QLineEdit;
 
 namespace havenlist {
 
-// Makes and feeds the string grid's cell editor: a frameless QLineEdit of unlimited length
-// that keeps CR and SUB out. Enter closes it; Escape does nothing; the main window's Ctrl+A,
-// Ctrl+C and Ctrl+D reach the window's shortcuts instead of the editor.
+// Makes and feeds the string grid's cell editor: a frameless one-line edit of unlimited length
+// that takes only the first line of pasted text and keeps SUB out. Enter closes it; Escape does
+// nothing; the main window's Ctrl+A, Ctrl+C and Ctrl+D reach the window's shortcuts instead of the
+// editor.
 class CellEditorDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 

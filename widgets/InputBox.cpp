@@ -1,8 +1,9 @@
 #include "widgets/InputBox.h"
 
+#include "widgets/OneLineEdit.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,7 +11,7 @@ namespace havenlist {
 
 InputBox::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                    const QString& text, int maxLength)
-    : QDialog(parent), edit_(new QLineEdit(text, this))
+    : QDialog(parent), edit_(new OneLineEdit(text, this))
 {
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);

@@ -4,13 +4,18 @@
 #include "widgets/CentredOnScreen.h"
 #include "widgets/InputBox.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace havenlist {
 
@@ -79,9 +84,35 @@ bool runFileDialog(QWidget* parent, FileDialogSettings& settings, QFileDialog::A
     return true;
 }
 
+// The width a box leaves for its caption: the caption in a bold title font, as window managers
+// draw it, and room beside it for the frame's icon and buttons. Narrower, the window manager
+// would shorten the caption.
+int captionRoom(const QString& caption)
+{
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    return metrics.horizontalAdvance(caption) + 6 * metrics.height();
+}
+
+// How wide the program's lines may be for the label to show each of them on one line. Qt's box
+// turns on its label's own wrapping, at a narrower width, once the box would grow wider than half
+// the screen or 500 pixels; the lines stay within that less what stands beside the label (the
+// margins, the icon and the gap), measured with a line wider than any box.
+int labelLineLimit(QMessageBox& box, QLabel& label, const QScreen& screen)
+{
+    const int softLimit = std::min(screen.availableGeometry().width() / 2, 500);
+    label.setWordWrap(false);
+    box.setText(QString(400, QLatin1Char('M')));
+    const int besideLabel =
+        box.layout()->totalMinimumSize().width() - label.minimumSizeHint().width();
+    return std::max(softLimit - besideLabel - 1, label.fontMetrics().averageCharWidth());
+}
+
 // The boxes show user text (a search text, a file name) as typed: never read as markup. A line
-// break is CR LF, LF CR, a lone CR or a lone LF. The text is wrapped within half the screen's
-// width, inside a word too when one is longer than a line, so that all of it shows.
+// break is CR LF, LF CR, a lone CR or a lone LF. The text is wrapped once, by the program, so
+// that the label shows its lines as they are, inside a word too when one is longer than a line,
+// so that all of it shows. The box is at least as wide as its caption.
 void showPlainText(QMessageBox& box, const QString& text)
 {
     QString shown = text;
@@ -89,11 +120,15 @@ void showPlainText(QMessageBox& box, const QString& text)
     shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
-    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     if (label && screen)
-        shown = wrappedToWidth(shown, label->fontMetrics(), screen->geometry().width() / 2);
+        shown = wrappedToWidth(shown, label->fontMetrics(), labelLineLimit(box, *label, *screen));
     box.setText(shown);
+    if (auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        const QMargins margins = box.layout()->contentsMargins();
+        buttons->setMinimumWidth(captionRoom(box.windowTitle()) - margins.left() - margins.right());
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The built program's command line: --help, --version, a bad option, and a FILE opened at start
-# (an absolute path, a relative one, a file:// URI, a file with a wrong signature, a missing
-# file), each in a real window on a virtual X display, found by its caption.
+# The built program's command line: --help, --version and a bad option, with and without a
+# display, and a FILE opened at start (an absolute path, a relative one, a file:// URI, an empty
+# one, a file with a wrong signature, a missing file), each in a real window on a virtual X
+# display, found by its caption.
 set -euo pipefail
 program=$(realpath "$1")
 
@@ -31,18 +32,33 @@ mkdir "$work/sub folder"
 cp "$work/two.hvl" "$work/sub folder/My List.hvl"
 printf 'Havenlist v.2.0\r\n1\r\nx\r\n\r\n' >"$work/newer.hvl"
 
-# Options answered without a window.
-out=$(timeout 10 "$program" --help 2>/dev/null) && status=0 || status=$?
-{ [ $status -eq 0 ] && grep -q '^Usage: .* \[options\] \[FILE\]$' <<<"$out"; } && pass ||
-  fail "--help: status $status, output: $out"
-out=$(timeout 10 "$program" --version 2>/dev/null) && status=0 || status=$?
-{ [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass || fail "--version: status $status, output: $out"
-for bad in "--frobnicate" "-q" "$work/two.hvl $work/two.hvl"; do
-  # shellcheck disable=SC2086
-  timeout 10 "$program" $bad >"$work/out" 2>"$work/err" && status=0 || status=$?
-  { [ $status -eq 1 ] && [ ! -s "$work/out" ] && grep -q '^Usage: ' "$work/err"; } && pass ||
-    fail "'$bad': status $status (124: a window stayed open), stderr: $(cat "$work/err")"
+# Options answered without a window, also where there is no window system at all: no display,
+# no Wayland, no platform named, as on a terminal over ssh or in a script.
+for display in "with a display" "without a display"; do
+  run() {
+    if [ "$display" = "with a display" ]; then
+      timeout 10 "$program" "$@"
+    else
+      timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"
+    fi
+  }
+  out=$(run --help 2>"$work/err") && status=0 || status=$?
+  { [ $status -eq 0 ] && grep -q '^Usage: .* \[options\] \[FILE\]$' <<<"$out"; } && pass ||
+    fail "--help $display: status $status, output: $out $(cat "$work/err")"
+  out=$(run --version 2>"$work/err") && status=0 || status=$?
+  { [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass ||
+    fail "--version $display: status $status, output: $out $(cat "$work/err")"
+  for bad in "--frobnicate" "-q" "$work/two.hvl $work/two.hvl"; do
+    # shellcheck disable=SC2086
+    run $bad >"$work/out" 2>"$work/err" && status=0 || status=$?
+    { [ $status -eq 1 ] && [ ! -s "$work/out" ] && grep -q '^Usage: ' "$work/err"; } && pass ||
+      fail "'$bad' $display: status $status (124: a window stayed open), stderr: $(cat "$work/err")"
+  done
 done
+# Qt's own options still reach Qt.
+out=$(timeout 10 "$program" -platform offscreen --version 2>"$work/err") && status=0 || status=$?
+{ [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass ||
+  fail "-platform offscreen --version: status $status, output: $out $(cat "$work/err")"
 
 # Starts the program with the given arguments from the given folder and waits for a window
 # whose caption matches; prints its id.
@@ -98,6 +114,23 @@ refused() {
   fi
   stop
 }
+# An empty FILE, as an unset variable in a launcher gives, is no FILE: a new collection and no
+# box. The search box opening from the keyboard shows that no box holds the window.
+start "$work" ""
+main=$(window '^Havenlist - Untitled$')
+if [ -z "$main" ]; then
+  fail "'': no window 'Havenlist - Untitled'"
+else
+  xdotool windowfocus --sync "$main" key alt+f f w
+  if [ -n "$(window '^Searching Web$')" ] && ! xdotool search --onlyvisible --name '^Havenlist$' >/dev/null 2>&1 &&
+    [ "$(xdotool getwindowname "$main")" = "Havenlist - Untitled" ]; then
+    pass
+  else
+    fail "'': a box stood over the untitled window, or the caption changed: $(xdotool getwindowname "$main")"
+  fi
+fi
+stop
+
 refused "$work/newer.hvl"
 refused "$work/missing.hvl"
 refused "file://elsewhere.example$work/two.hvl"

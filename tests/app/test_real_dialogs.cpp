@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,9 +18,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace havenlist;
 using havenlist::test::answerNextModal;
@@ -209,6 +214,85 @@ TEST_F(RealDialogs, LongWordsWrapWithinHalfTheScreenAndShowWhole)
                   .replace(QLatin1String("To\n"), QLatin1String("To "))
                   .remove(QLatin1Char('\n')),
               "Save Changes To " + QString(200, QLatin1Char('n')) + ".hvl");
+}
+
+// How many lines the label's text takes at the label's width, wrapped wherever a line would
+// run over: more than the text's own lines when the label wraps again or cuts lines off.
+int laidOutLines(const QLabel* label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(label->text());
+    document.setTextWidth(label->contentsRect().width());
+    document.size(); // lays the text out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return lines;
+}
+
+TEST_F(RealDialogs, BoxesShowTheProgramsLinesOnceAndTheirWholeCaption)
+{
+    const QString words = QStringLiteral("a few words of middling length make a sentence ");
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"short error", [this] { Dialogs::current().error(form.get(), "File not found"); }},
+        {"short message", [this] { Dialogs::current().message(form.get(), "x"); }},
+        {"changed on disk",
+         [this] {
+             Dialogs::current().confirm(
+                 form.get(), "family-bookmarks-2026.hvl was changed by another program since it "
+                             "was opened. Replace it?");
+         }},
+        {"long name changed on disk",
+         [this] {
+             Dialogs::current().confirm(form.get(),
+                                        QString(60, QLatin1Char('n')) +
+                                            ".hvl was changed by another program since it was "
+                                            "opened. Replace it?");
+         }},
+        {"many words", [&] { Dialogs::current().message(form.get(), words.repeated(12)); }},
+        {"lines of the program's own",
+         [&] { Dialogs::current().message(form.get(), words.repeated(6) + "\n" + words); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        int lines = 0;
+        int width = 0;
+        QString caption;
+        answerNextModal<QMessageBox>([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            text = label->text();
+            lines = laidOutLines(label);
+            width = box->frameGeometry().width();
+            caption = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.show();
+        ASSERT_FALSE(text.isEmpty());
+        const QStringList textLines = text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines, textLines.size()) << text.toStdString();
+        // No word is left alone on a paragraph's last line.
+        if (textLines.size() > 1) {
+            EXPECT_TRUE(textLines.constLast().trimmed().contains(QLatin1Char(' ')))
+                << text.toStdString();
+        }
+        // The caption as a window manager's title bar draws it, with a close, a minimise and a
+        // maximise button and the window's icon of the bar's height.
+        QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        EXPECT_GE(width, title.horizontalAdvance(caption) + 4 * title.height()) << width;
+    }
 }
 
 TEST_F(RealDialogs, HelpShowsItsTwoSentencesOnConsecutiveLines)

@@ -1,4 +1,3 @@
-#include "widgets/CellTextValidator.h"
 #include "widgets/support/StringGridWindow.h"
 
 #include <QAction>
@@ -7,7 +6,6 @@
 
 #include <functional>
 
-using havenlist::CellTextValidator;
 using havenlist::test::StringGridWindow;
 
 namespace {
@@ -29,36 +27,6 @@ QWidget* focused()
 }
 
 } // namespace
-
-TEST(CellTextValidator, KeepsLineBreaksAndSubOutOfInsertedText)
-{
-    struct Case {
-        const char* name;
-        QString before, after; // the editor's text before and after an insertion
-        QString want;
-    };
-    const Case cases[] = {
-        {"plain typing", "ab", "abc", "abc"},
-        {"cut at the first CR", "ab", "aX\r\nY\rZb", "aXb"},
-        {"cut at the first LF", "ab", "aX\nY\r\nZb", "aXb"},
-        {"cut at an LF before a CR", "", "x\n\ry", "x"},
-        {"SUB dropped", "", "x\x1ay\x1a", "xy"},
-        {"only a CR", "keep", "keep\r", "keep"},
-        {"only an LF", "keep", "ke\nep", "keep"},
-        {"CR already there stays", "a\rb", "a\rbc", "a\rbc"},
-        {"LF already there stays", "a\nb", "a\nbc", "a\nbc"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CellTextValidator validator;
-        validator.setBaseline(c.before);
-        QString input = c.after;
-        int pos = static_cast<int>(input.size());
-        EXPECT_EQ(validator.validate(input, pos), QValidator::Acceptable);
-        EXPECT_EQ(input, c.want);
-        EXPECT_LE(pos, input.size());
-    }
-}
 
 using CellEditor = StringGridWindow;
 
