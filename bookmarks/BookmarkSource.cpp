@@ -25,7 +25,8 @@ namespace {
 constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 constexpr std::string_view kLz4Header{"mozLz40\0", 8};
 constexpr std::string_view kBinaryPlistHeader{"bplist00"};
-// The largest source read whole into memory (HTML, XBEL): what libxml2 takes, 2 GB.
+// The largest source read whole into memory (HTML, XBEL, a property list): what libxml2
+// takes, 2 GB.
 constexpr std::size_t kLargestWholeSource = INT_MAX;
 
 char lower(char c)
@@ -155,7 +156,7 @@ BookmarkList readFormat(SourceFormat format, SourceInput input)
     case SourceFormat::Xbel:
         return readXbel(input.readAll(kLargestWholeSource));
     case SourceFormat::SafariPlist:
-        return readSafariPlist(input.readAll(INT_MAX));
+        return readSafariPlist(input.readAll(kLargestWholeSource));
     case SourceFormat::FirefoxJsonLz4:
         return readFirefoxJsonLz4(input.readAll(kLargestCompressedBackup));
     case SourceFormat::ChromiumJson:

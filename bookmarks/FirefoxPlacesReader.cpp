@@ -47,14 +47,6 @@ private:
     fs::path path_;
 };
 
-void copyFile(const fs::path& from, const fs::path& to)
-{
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error)
-        throw IoError::fromErrno(error.value());
-}
-
 // A path as an SQLite file: URI, with the characters URIs reserve escaped.
 std::string fileUri(const fs::path& path, const char* query)
 {
@@ -282,16 +274,16 @@ BookmarkList readFirefoxPlaces(const std::string& path)
     // writing): SQLite makes the committed state of a private copy of both, as far as the side
     // file is valid; the original is never opened for writing.
     std::string side = "-wal";
-    std::uint64_t sideLength = committedWalLength(path + side);
-    if (sideLength == 0) {
+    SideFilePart part = committedWal(path + side);
+    if (part.length == 0) {
         side = "-journal";
-        sideLength = hotJournalLength(path + side);
+        part = hotJournal(path + side);
     }
-    if (sideLength > 0) {
+    if (part.length > 0) {
         CopyFolder folder;
         const fs::path copy = folder.path() / "places.sqlite";
-        copyFile(path, copy);
-        copyPrefix(path + side, copy.string() + side, sideLength);
+        copyPrefix(path, copy.string(), part.databaseLength);
+        copyPrefix(path + side, copy.string() + side, part.length);
         const Database db = open(fileUri(copy, ""), SQLITE_OPEN_READWRITE);
         if (!hasTables(db.get()))
             throw NotBookmarkFile();

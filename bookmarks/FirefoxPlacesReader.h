@@ -14,11 +14,11 @@ namespace havenlist::bookmarks {
 // The file is never written. A database that Firefox holds open (and locked) is read in its
 // committed state: opened read-only and immutable as it stands or, when a write-ahead log beside
 // it holds committed changes or a rollback journal holds an unfinished transaction, from a
-// private copy of the database and of the side file's valid part (SqliteSideFiles.h), which
-// SQLite brings to that state. Only stored values of real tables are read (no view, virtual
-// table or computed column), none longer than kLongestPlacesValue. Throws NotBookmarkFile for a
-// database without Firefox's tables, DamagedBookmarkFile when SQLite cannot read it to the end
-// or a bound refuses it, IoError when the file cannot be opened.
+// private copy of the side file's valid part and of the database as far as that state can
+// reach (SqliteSideFiles.h), which SQLite brings to that state. Only stored values of real tables
+// are read (no view, virtual table or computed column), none longer than kLongestPlacesValue.
+// Throws NotBookmarkFile for a database without Firefox's tables, DamagedBookmarkFile when SQLite
+// cannot read it to the end or a bound refuses it, IoError when the file cannot be opened.
 BookmarkList readFirefoxPlaces(const std::string& path);
 
 // The longest text a places database may hand over in one value (an address, a title): 4 MB,

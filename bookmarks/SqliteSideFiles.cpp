@@ -126,22 +126,22 @@ bool namesAMissingSuperJournal(const SideFile& journal)
 
 } // namespace
 
-std::uint64_t committedWalLength(const std::string& walPath)
+SideFilePart committedWal(const std::string& walPath)
 {
     const SideFile wal(walPath);
     std::array<unsigned char, kWalHeader> header{};
     if (!wal.read(0, header.data(), header.size()))
-        return 0;
+        return {};
     const std::uint32_t magic = bigEndian32(header.data());
     const std::uint32_t pageSize = bigEndian32(header.data() + 8);
     if ((magic & ~1u) != kWalMagic || bigEndian32(header.data() + 4) != kWalVersion ||
         !isPageSize(pageSize))
-        return 0;
+        return {};
     WalChecksum sum{(magic & 1) != 0};
     sum.add(header.data(), 24);
     if (!sum.matches(header.data() + 24))
-        return 0;
-    std::uint64_t committed = 0;
+        return {};
+    SideFilePart committed;
     std::vector<unsigned char> frame(kWalFrameHeader + pageSize);
     for (std::uint64_t at = kWalHeader; wal.read(at, frame.data(), frame.size());
          at += frame.size()) {
@@ -152,23 +152,28 @@ std::uint64_t committedWalLength(const std::string& walPath)
         sum.add(frame.data() + kWalFrameHeader, pageSize);
         if (!sum.matches(frame.data() + 16))
             break;
-        if (bigEndian32(frame.data() + 4) != 0) // the database's size after a commit
-            committed = at + frame.size();
+        if (const std::uint32_t pages = bigEndian32(frame.data() + 4); pages != 0) {
+            // A commit frame: it gives the database's size in pages after the commit.
+            committed.length = at + frame.size();
+            committed.databaseLength = std::uint64_t{pages} * pageSize;
+        }
     }
     return committed;
 }
 
-std::uint64_t hotJournalLength(const std::string& journalPath)
+SideFilePart hotJournal(const std::string& journalPath)
 {
     const SideFile journal(journalPath);
     std::array<unsigned char, 28> header{};
     if (!journal.read(0, header.data(), header.size()) || !isJournalMagic(header.data()))
-        return 0;
+        return {};
     const std::uint32_t sectorSize = bigEndian32(header.data() + 20);
     const std::uint32_t pageSize = bigEndian32(header.data() + 24);
     if (sectorSize < 32 || sectorSize > 65536 || (sectorSize & (sectorSize - 1)) != 0 ||
         !isPageSize(pageSize) || journal.size() < sectorSize || namesAMissingSuperJournal(journal))
-        return 0;
+        return {};
+    // The database's size before the transaction: SQLite cuts it back to this first.
+    const std::uint64_t databaseLength = std::uint64_t{bigEndian32(header.data() + 16)} * pageSize;
     const std::uint64_t recordSize = std::uint64_t{pageSize} + 8;
     std::vector<unsigned char> record(recordSize);
     std::uint64_t end = sectorSize; // the first header always counts: it sets the original size
@@ -182,19 +187,19 @@ std::uint64_t hotJournalLength(const std::string& journalPath)
             records = (journal.size() - at) / recordSize;
         for (std::uint64_t r = 0; r < records; ++r, at += recordSize) {
             if (!journal.read(at, record.data(), record.size()) || bigEndian32(record.data()) == 0)
-                return end;
+                return {end, databaseLength};
             std::uint32_t sum = checksumStart;
             for (std::uint32_t i = pageSize - 200; i > 0 && i < pageSize; i -= 200)
                 sum += record[4 + i];
             if (sum != bigEndian32(record.data() + 4 + pageSize))
-                return end;
+                return {end, databaseLength};
             end = at + recordSize;
         }
         // The next segment starts at the next sector boundary.
         at = (at + sectorSize - 1) / sectorSize * sectorSize;
         if (!journal.read(at, header.data(), header.size()) || !isJournalMagic(header.data()) ||
             journal.size() - at < sectorSize)
-            return end;
+            return {end, databaseLength};
         end = at + sectorSize;
     }
 }
@@ -219,7 +224,7 @@ void copyPrefix(const std::string& from, const std::string& to, std::uint64_t le
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = n < 0 ? errno : EIO;
+            error = n < 0 ? errno : 0;
             break;
         }
         for (ssize_t done = 0; done < n;) {

@@ -175,17 +175,21 @@ TEST(FirefoxPlaces, CopiesOnlyTheJournalSQLiteWouldPlayBack)
     PlacesDatabase browser(live, false);
     for (int i = static_cast<int>(kProfile.size()); i < 50; ++i)
         browser.addLink(5, "https://committed.example/" + std::to_string(i), "Committed");
+    const auto committedSize = std::filesystem::file_size(live);
     browser.beginRewritingTransaction();
     const std::string database = readBytes(live), journal = readBytes(live + "-journal");
     browser.exec("ROLLBACK");
+    ASSERT_GT(database.size(), committedSize);
     const std::string path = dir.file("places.sqlite");
     writeBytes(path, database);
     const auto lengthOf = [&](const std::string& bytes) {
         writeBytes(path + "-journal", bytes);
-        return havenlist::bookmarks::hotJournalLength(path + "-journal");
+        return havenlist::bookmarks::hotJournal(path + "-journal").length;
     };
     const std::uint64_t valid = lengthOf(journal);
     ASSERT_GT(valid, 512u);
+    // Of the database, only what it held before the transaction: SQLite cuts it back to that.
+    EXPECT_EQ(havenlist::bookmarks::hotJournal(path + "-journal").databaseLength, committedSize);
     EXPECT_LE(valid, journal.size());
     EXPECT_EQ(lengthOf(journal + std::string(1 << 20, '\0')), valid);
     EXPECT_EQ(lengthOf(std::string(28, '\0') + journal.substr(28)), 0u);
@@ -210,7 +214,7 @@ TEST(FirefoxPlaces, CopiesOnlyTheCommittedPartOfAWriteAheadLog)
     const std::string log = readBytes(live + "-wal");
     const auto lengthOf = [&](const std::string& bytes) {
         writeBytes(dir.file("copy-wal"), bytes);
-        return havenlist::bookmarks::committedWalLength(dir.file("copy-wal"));
+        return havenlist::bookmarks::committedWal(dir.file("copy-wal")).length;
     };
     const std::uint64_t committed = lengthOf(log);
     ASSERT_GT(committed, 32u);

@@ -301,9 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: the document is nested more than 256 deep"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// A -wal or -journal beside places.sqlite is copied only as far as SQLite would use it: with
-// 2 GB of nothing after their valid part (a sparse file), the import reads every committed link
-// while hvl may write no file larger than 64 MB.
+// A -wal or -journal beside places.sqlite, and the database itself, are copied only as far as
+// SQLite would use them: with 2 GB of nothing after their valid part (sparse files), the import
+// reads every committed link while hvl may write no file larger than 64 MB.
 TEST(HvlImportSources, CopiesOnlyTheValidPartOfADatabasesSideFile)
 {
     for (const bool wal : {true, false}) {
@@ -320,6 +320,7 @@ TEST(HvlImportSources, CopiesOnlyTheValidPartOfADatabasesSideFile)
         writeBytes(source + side, readBytes(live + side));
         ASSERT_GT(std::filesystem::file_size(source + side), 512u) << side;
         std::filesystem::resize_file(source + side, 2ULL << 30);
+        std::filesystem::resize_file(source, 2ULL << 30);
 
         const std::string out = dir.file("out.hvl");
         const HvlResult r = runHvlWithin({"import", source, "-o", out}, {0, 60, 64ULL << 20});
