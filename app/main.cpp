@@ -86,7 +86,8 @@ int main(int argc, char* argv[])
     });
     if (!parser.positionalArguments().isEmpty()) {
         // Opened once the window is up, so that a box about the file stands over it.
-        const QString path = pathOfFileArgument(parser.positionalArguments().constFirst());
+        const QString path =
+            pathOfFileArgument(parser.positionalArguments().constFirst(), argc, argv);
         QMetaObject::invokeMethod(
             &mainWindow, [&mainWindow, path] { mainWindow.openFile(path); }, Qt::QueuedConnection);
     }
