@@ -126,9 +126,16 @@ opens_and_saves "the name as FILE"
 stop
 one_entry
 start_with '^Havenlist - Untitled$'
-# The dialog lists the name with U+FFFD, and gives it so when the user picks it.
-open_by_dialog "$work/$(printf 'caf\xef\xbf\xbd.hvl')" || fail "the Open dialog did not open"
-wait_until 20 find_window '^Havenlist - caf' || true
+# The dialog lists the name with U+FFFD, and gives it so when the user picks it. xdotool now and
+# then loses the typed U+FFFD, or the Enter to the name's completion list, and the dialog is
+# left or closed without a name; so the typing is tried up to three times, each attempt said.
+for attempt in 1 2 3; do
+  open_by_dialog "$work/$(printf 'caf\xef\xbf\xbd.hvl')" || fail "the Open dialog did not open"
+  wait_until 20 find_window '^Havenlist - caf' && break
+  echo "    the Open dialog, attempt $attempt: the windows are $(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  find_window '^Open$' && xdotool windowactivate --sync "$found" key Escape
+  wait_until 10 gone "$found" || true
+done
 opens_and_saves "the name from the Open dialog"
 stop
 one_entry

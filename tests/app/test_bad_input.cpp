@@ -248,6 +248,8 @@ TEST_F(BadInput, AFileNameThatIsNotUtf8OpensAndSaves)
     writeOne("https://dialog.example/");
     dialogs.openFiles.push_back(asListed);
     form->Open1Click();
+    // The dialog was offered the file opened last as it lists it.
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, asListed);
     EXPECT_EQ(entries(), Entries({{"https://dialog.example/", "remark"}}));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Havenlist - caf\uFFFD.hvl"));
     form->AddWeb1Click();
