@@ -1,5 +1,7 @@
 #include "app/DroppedLinks.h"
 
+#include "app/FileNames.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
@@ -62,9 +64,9 @@ QString localFileOf(const QUrl& url)
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0 &&
         host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
         return {};
-    QUrl onThisMachine = url;
-    onThisMachine.setHost(QString());
-    const QString path = onThisMachine.toLocalFile();
+    // The path's own bytes: QUrl would decode them as UTF-8, losing a name that is not.
+    const QString path = pathFromNative(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return QDir::isAbsolutePath(path) ? path : QString();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Havenlist01.h"
 
 #include "app/DroppedLinks.h"
+#include "app/FileNames.h"
 #include "collection/CellText.h"
 #include "collection/Grid.h"
 #include "widgets/BusyCursor.h"
@@ -38,8 +39,9 @@ void TForm1::openFile(const QString& path)
     guarded([&] {
         if (!saveChangesPrompt())
             return;
-        // As if the open dialog had been confirmed with this file.
-        OpenDialog1.fileName = path;
+        // As if the open dialog had been confirmed with this file, which it shows as it lists
+        // it.
+        OpenDialog1.fileName = shownPath(path);
         openCollection(path);
     });
 }

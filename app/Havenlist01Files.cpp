@@ -70,7 +70,7 @@ void TForm1::Open1Click()
             return;
         if (!Dialogs::current().openFile(this, OpenDialog1))
             return;
-        openCollection(OpenDialog1.fileName);
+        openCollection(pathOfChosenFile(OpenDialog1.fileName));
     });
 }
 
@@ -147,7 +147,7 @@ void TForm1::saveAs()
 {
     if (!Dialogs::current().saveFile(this, SaveDialog1))
         return;
-    const QString path = SaveDialog1.fileName;
+    const QString path = pathOfChosenFile(SaveDialog1.fileName);
     havenlist::BusyCursor busy;
     // The file is written before the collection takes its name, so a failed save leaves the
     // name, the caption and the dialogs' folders as they were.

@@ -139,7 +139,8 @@ int main(int argc, char* argv[])
     // An empty FILE, as an unset variable in a launcher gives, is no FILE.
     if (!parser.positionalArguments().value(0).isEmpty()) {
         // Opened once the window is up, so that a box about the file stands over it.
-        const QString path = pathOfFileArgument(parser.positionalArguments().constFirst());
+        const QString path =
+            pathOfFileArgument(parser.positionalArguments().constFirst(), argc, argv);
         QMetaObject::invokeMethod(
             &mainWindow, [&mainWindow, path] { mainWindow.openFile(path); }, Qt::QueuedConnection);
     }

@@ -76,8 +76,8 @@ std::string_view CollectionReader::firstLine()
 void CollectionReader::readToEnd()
 {
     // Room for the whole file and a little more at once when its size is known, so that it
-    // takes one read and the next one finds the end; a file that grows meanwhile, or a pipe,
-    // is read on in doubling blocks.
+    // takes one read and the next one finds the end; a file that grows meanwhile is read on in
+    // doubling blocks.
     struct stat st {};
     if (::fstat(file_.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         reserve(static_cast<std::size_t>(st.st_size) + kFirstBlock);

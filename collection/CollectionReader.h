@@ -53,7 +53,7 @@ public:
     // beyond 32 bits throws IoError(106) "Invalid numeric input". The file's other failures throw
     // IoError too.
     LoadedCollection load();
-    // The version of the file being read; none for a pipe or a device.
+    // The version of the file being read.
     const std::optional<FileStamp>& stamp() const { return stamp_; }
 
 private:

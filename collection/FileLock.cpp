@@ -36,6 +36,17 @@ bool lockBefore(int fd, LockKind kind, Clock::time_point deadline)
     }
 }
 
+// A collection is a regular file. A pipe would hold up an open or a read until someone writes
+// to it, and a device or a socket holds no collection: each is refused as a folder is, with
+// "File access denied".
+void refuseUnlessRegular(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw IoError::fromErrno(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw IoError::fromErrno(EACCES);
+}
+
 int openNoTerminal(const std::string& path, int flags)
 {
     int fd;
@@ -60,18 +71,11 @@ LockedFile LockedFile::acquire(const std::string& path, LockKind kind, const Loc
     for (int round = 0;; ++round) {
         LockedFile held;
         struct stat named {};
-        // A pipe would block an open for reading until someone writes to it; readers wait for
-        // that as they always have, writers never open one here.
-        if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
-            !S_ISDIR(named.st_mode)) {
-            if (kind == LockKind::Exclusive)
-                throw IoError::fromErrno(EACCES);
-            held.file_ = FileHandle::openForReading(path);
-            ::fstat(held.file_.fd(), &held.status_);
-            return held;
-        }
+        if (::stat(path.c_str(), &named) == 0)
+            refuseUnlessRegular(named);
 
-        const int fd = openNoTerminal(path, O_RDONLY);
+        // Without waiting, should the name have become a pipe since it was looked at.
+        const int fd = openNoTerminal(path, O_RDONLY | O_NONBLOCK);
         if (fd < 0) {
             const int code = openErrorCode(errno, path);
             if (code != IoError::codeForErrno(ENOENT) || !missingAllowed)
@@ -90,9 +94,10 @@ LockedFile LockedFile::acquire(const std::string& path, LockKind kind, const Loc
             continue; // created meanwhile: hold the file itself
         }
         held.file_ = FileHandle(fd);
-        ::fstat(fd, &held.status_);
-        if (S_ISDIR(held.status_.st_mode))
-            throw IoError::fromErrno(EISDIR);
+        if (::fstat(fd, &held.status_) != 0)
+            throw IoError::fromErrno(errno);
+        refuseUnlessRegular(held.status_);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (!lockBefore(fd, kind, deadline))
             throw FileInUse(path);
         if (round >= 100 ||

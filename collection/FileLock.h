@@ -36,7 +36,9 @@ enum class LockKind { Shared, Exclusive };
 // checked to be on the file the name holds now, and taken again on that one if not. A missing
 // file, where that is allowed, is held through its folder's lock, which every program creating
 // that name takes, so that the second of two creators finds and waits for the first one's file.
-// Pipes and devices are opened for reading without a lock.
+// Only a regular file is a collection file: a folder, a pipe, a device or a socket is refused
+// with "File access denied", before it is opened and again on what the open found, and never
+// waited for.
 class LockedFile {
 public:
     LockedFile() = default;
@@ -51,7 +53,7 @@ public:
     const FileHandle& file() const { return file_; }
     // Another descriptor of the file, for a reader that closes it when done; the lock stays.
     FileHandle duplicate() const;
-    // The version that was locked; none for a missing file, a pipe or a device.
+    // The version that was locked; none for a missing file.
     std::optional<FileStamp> stamp() const;
     // Unlocks and closes.
     void release();

@@ -155,6 +155,10 @@ void StringGrid::adoptEditor(QLineEdit* editor, const QModelIndex& index)
 {
     editor_ = editor;
     editIndex_ = index;
+    // Decided as the editor opens: a cell that grows past the bound while edited stays editable.
+    const bool tooLong = model_->isTooLongToEdit(index);
+    editor->setReadOnly(tooLong);
+    model_->setStartOnlyEdit(tooLong ? index : QModelIndex());
     // Read out as the cell it edits: "Web Address, entry 3".
     editor->setAccessibleName(StringGridModel::columnTitle(index.column()) +
                               QStringLiteral(", entry ") +
@@ -172,7 +176,9 @@ void StringGrid::editorTextEdited(const QString& text)
 
 void StringGrid::commitData(QWidget* editor)
 {
-    if (!model_->isChanging())
+    // A read-only editor holds only the start of its cell: nothing to store.
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!model_->isChanging() && !(line && line->isReadOnly()))
         QTableView::commitData(editor);
 }
 
@@ -203,10 +209,13 @@ void StringGrid::finishEditing(bool store)
     const int col = editIndex_.column();
     const int row = model_->gridRow(editIndex_.row());
     const QString text = editor->text();
+    const bool edited = !editor->isReadOnly();
     editor_ = nullptr;
     editIndex_ = QPersistentModelIndex();
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    emit setEditText(col, row, text);
+    model_->setStartOnlyEdit({});
+    if (edited)
+        emit setEditText(col, row, text);
 }
 
 void StringGrid::setReadOnly(bool readOnly)

@@ -45,7 +45,7 @@ public:
 signals:
     // The edit notification: after every change of the editor's text, and once more when the
     // editor closes. The cell already holds the editor's text. Writes by the program never
-    // raise it.
+    // raise it, nor does the read-only editor of a cell too long to edit.
     void setEditText(int col, int row, const QString& value);
 
 protected:

@@ -2,15 +2,36 @@
 
 #include "collection/MemoryGrid.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace havenlist {
 
 namespace {
 
+// The most of a cell that the grid paints and measures: more than the widest column shows on
+// a line, and short enough to lay out at once. Laying out a cell of many megabytes whole took
+// the window many seconds and many times the cell's size in memory at every paint.
+constexpr qsizetype kShownLength = 4096;
+
 QString shown(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The beginning of the cell's text, as much as the grid shows.
+QString shownStart(std::string_view bytes)
+{
+    // A UTF-16 unit takes at most three bytes of UTF-8 (a byte that is not UTF-8 gives one), so
+    // these bytes give the shown length in whole characters before any cut one.
+    const auto taken = std::min(bytes.size(), static_cast<std::size_t>(3 * kShownLength + 3));
+    QString text = shown(bytes.substr(0, taken));
+    if (text.size() > kShownLength) {
+        text.truncate(kShownLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
 }
 
 } // namespace
@@ -38,9 +59,15 @@ int StringGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return shown(grid_.cell(index.column(), gridRow(index.row())));
+    const std::string_view cell = grid_.cell(index.column(), gridRow(index.row()));
+    // The editor takes the whole text, unless it only shows the start; the view draws the start.
+    if (role == Qt::EditRole)
+        return index == startOnlyEdit_ ? shownStart(cell) : shown(cell);
+    if (role == Qt::DisplayRole)
+        return shownStart(cell);
+    return {};
 }
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -76,6 +103,12 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     return true;
+}
+
+bool StringGridModel::isTooLongToEdit(const QModelIndex& index) const
+{
+    return index.isValid() &&
+           grid_.cell(index.column(), gridRow(index.row())).size() > kLongestEditedCell;
 }
 
 QString StringGridModel::columnTitle(int col)

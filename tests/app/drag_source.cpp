@@ -6,6 +6,8 @@
 //   drag_source link ADDRESS TITLE     a link out of a web page (text/x-moz-url and the rest)
 //   drag_source links N                N links in one text/uri-list
 //   drag_source file PATH              a file out of a file manager
+//   drag_source uri URI                a file: URI as it is, as a file manager sends a name
+//                                      that is not UTF-8 (each such byte percent-encoded)
 //   drag_source clipboard
 #include <QApplication>
 #include <QClipboard>
@@ -96,6 +98,13 @@ QMimeData* managerFile()
     return data;
 }
 
+QMimeData* fileUri()
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), arguments.at(2).toLatin1() + "\r\n");
+    return data;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -107,7 +116,10 @@ int main(int argc, char* argv[])
         std::printf("%s\n", qPrintable(QGuiApplication::clipboard()->text()));
         return 0;
     }
-    QMimeData* (*make)() = kind == u"link" ? browserLink : kind == u"links" ? uriList : managerFile;
+    QMimeData* (*make)() = kind == u"link"    ? browserLink
+                           : kind == u"links" ? uriList
+                           : kind == u"uri"   ? fileUri
+                                              : managerFile;
     Source source(make);
     source.move(0, 0);
     source.show();

@@ -7,10 +7,9 @@ set -euo pipefail
 program=$(realpath "$1")
 source=$(realpath "$2")
 
-if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
-  export HAVENLIST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+# shellcheck source=tests/app/support/session.sh
+. "$(dirname "$0")/support/session.sh"
+on_virtual_display "$@"
 unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
@@ -28,46 +27,11 @@ check() {
   fi
 }
 
-# Runs the command given until it succeeds, for at most $1 seconds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
-
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Havenlist - Untitled$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
-to_x=$((X + WIDTH / 2))
-to_y=$((Y + HEIGHT / 2))
 
-# Starts the drag source with the arguments, drags from it to the middle of the main window and
-# prints what the drop made of it. The source says when its drag has begun and when a window
-# under the pointer answers it (see drag_source.cpp); the button is let go once the main window
-# has offered to take the drop.
-drag() {
-  "$source" "$@" >"$work/result" 2>"$work/progress" &
-  local from=$!
-  local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^drag source$' | head -n 1)
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  local x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
-  xdotool mousemove --sync "$x" "$y" mousedown 1
-  wait_until 20 grep -qx dragging "$work/progress" || echo "the drag did not begin" >&2
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove --sync "$((x + (to_x - x) * step / 10))" "$((y + (to_y - y) * step / 10))"
-  done
-  # Nudged until the main window answers: each move makes the drag ask it again.
-  offered() {
-    grep -qx 'offered copy' "$work/progress" || { xdotool mousemove_relative --sync 0 1; false; }
-  }
-  wait_until 20 offered || echo "the main window did not offer to take the drop" >&2
-  xdotool mouseup 1
-  timeout 20 tail --pid="$from" -f /dev/null || kill "$from"
-  cat "$work/result"
-}
+# Drags what the drag source makes of the arguments to the middle of the main window and prints
+# what the drop made of it.
+drag() { drag_onto "$main" "$source" "$work" "$@"; }
 
 # The clipboard holds the expected text, after pressing Copy Web in the main window as often as
 # it takes for the window to be back in charge after the drop.

@@ -3,6 +3,7 @@
 // the user did not edit.
 #include "app/support/MainWindowFixture.h"
 
+#include "app/FileNames.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
@@ -11,6 +12,17 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace havenlist;
 using havenlist::test::Entries;
@@ -141,6 +153,115 @@ TEST_F(BadInput, SearchTextOfTheLongestLengthIsSearchedWhole)
             EXPECT_TRUE(dialogs.shown.last().endsWith(" Not Found In \"Web\" Section."));
         }
     }
+}
+
+// A pipe that no program writes, a device and a folder, as the file to open from the Open
+// dialog and as the argument or a drop hands it over: the error box at once, nothing changed.
+TEST_F(BadInput, AnythingButARegularFileIsRefusedAtOnce)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("pipe.hvl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should the window wait on the pipe, a writer comes after a while and ends the wait with
+    // an empty file, which the checks below tell from a refusal.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    load({{"https://kept.example/", "kept"}});
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.shown.clear();
+        dialogs.openFiles.push_back(path);
+        form->Open1Click();
+        form->openFile(path);
+        EXPECT_EQ(dialogs.shown, QStringList({"open", "error: File access denied.",
+                                              "error: File access denied."}));
+        EXPECT_EQ(entries(), Entries({{"https://kept.example/", "kept"}}));
+        EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
+    }
+    done = true;
+    writer.join();
+}
+
+// Bytes of a file name that are not UTF-8 come back exactly from the path the window keeps,
+// which shows them as Qt shows such a name (U+FFFD), with no escape left in what is shown.
+TEST(FileNames, KeepEveryByteOfANameAndShowItReadably)
+{
+    const std::string cases[] = {
+        "/tmp/caf\xC3\xA9.hvl",
+        "/tmp/caf\xE9.hvl",
+        "\xFF\xFE",
+        "cut \xE2\x82",
+        "overlong \xC0\xAF",
+        "surrogate \xED\xA0\x80",
+        "past the last \xF4\x90\x80\x80",
+        "four \xF0\x9F\x98\x80 bytes",
+        "\xE9\xC3\xA9\xE9",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        const QString kept = pathFromNative(bytes);
+        EXPECT_EQ(nativePath(kept), bytes);
+        const QString shown = shownPath(kept);
+        EXPECT_EQ(shown, QFile::decodeName(QByteArray::fromStdString(bytes)));
+        EXPECT_TRUE(QByteArray::fromStdString(shown.toStdString()).isValidUtf8());
+    }
+    EXPECT_EQ(shownPath(pathFromNative("/tmp/caf\xE9.hvl")), QStringLiteral("/tmp/caf\uFFFD.hvl"));
+}
+
+// A file whose name is not UTF-8, opened as the argument and a drop hand it over, and from the
+// Open dialog, which gives the name as it shows it: the caption shows the name, and Save and
+// Save As write that same file.
+TEST_F(BadInput, AFileNameThatIsNotUtf8OpensAndSaves)
+{
+    ASSERT_TRUE(dir.isValid());
+    const std::string native = QFile::encodeName(dir.path()).toStdString() + "/caf\xE9.hvl";
+    const QString asListed = dir.filePath(QStringLiteral("caf\uFFFD.hvl"));
+    const auto writeOne = [&](const char* web) {
+        std::FILE* out = std::fopen(native.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "Havenlist v.1.0\r\n1\r\n%s\r\nremark\r\n", web);
+        std::fclose(out);
+    };
+    const auto savedCount = [&] {
+        std::ifstream in(native, std::ios::binary);
+        std::string signature, count;
+        std::getline(in, signature);
+        std::getline(in, count);
+        return count;
+    };
+
+    writeOne("https://argument.example/");
+    form->openFile(pathFromNative(native));
+    EXPECT_EQ(entries(), Entries({{"https://argument.example/", "remark"}}));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Havenlist - caf\uFFFD.hvl"));
+    form->AddWeb1Click();
+    form->Save1Click();
+    EXPECT_EQ(savedCount(), "2\r");
+
+    writeOne("https://dialog.example/");
+    dialogs.openFiles.push_back(asListed);
+    form->Open1Click();
+    // The dialog was offered the file opened last as it lists it.
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, asListed);
+    EXPECT_EQ(entries(), Entries({{"https://dialog.example/", "remark"}}));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Havenlist - caf\uFFFD.hvl"));
+    form->AddWeb1Click();
+    dialogs.saveFiles.push_back(asListed);
+    form->SaveAs1Click();
+    EXPECT_EQ(savedCount(), "2\r");
+    // No file was made under the name as shown.
+    const auto files =
+        std::distance(std::filesystem::directory_iterator(native.substr(0, native.rfind('/'))),
+                      std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(dialogs.shown.filter("error").join("\n").toStdString(), "");
 }
 
 } // namespace

@@ -65,6 +65,8 @@ TEST(LocalFile, IsAFileUrlOnThisMachine)
         {"file:///home/user/list.hvl", "/home/user/list.hvl"},
         {"file:///home/user/My%20List%20%C3%A9.hvl", QString::fromUtf8("/home/user/My List é.hvl")},
         {"file://localhost/tmp/a.hvl", "/tmp/a.hvl"},
+        // A name that is not UTF-8, as file managers send it: the byte kept, escaped.
+        {"file:///tmp/caf%E9.hvl", QStringLiteral("/tmp/caf") + QChar(0xDCE9) + ".hvl"},
         {"file://" + host + "/tmp/a.hvl", "/tmp/a.hvl"},
         {"file://elsewhere.example/tmp/a.hvl", ""},
         {"file:relative.hvl", ""},
@@ -284,6 +286,8 @@ TEST(FileArgument, IsAPathFromTheCurrentFolderOrALocalFileUri)
         {"file:///tmp/My%20List.hvl", "/tmp/My List.hvl"},
         {"FILE:///tmp/a.hvl", "/tmp/a.hvl"},
         {"file://localhost/tmp/a.hvl", "/tmp/a.hvl"},
+        // A name that is not UTF-8, as file managers send it: the byte kept, escaped.
+        {"file:///tmp/caf%E9.hvl", QStringLiteral("/tmp/caf") + QChar(0xDCE9) + ".hvl"},
         // Not a file on this machine: taken as a name, which then is not found.
         {"file://elsewhere.example/a.hvl", here + "/file:/elsewhere.example/a.hvl"},
     };

@@ -387,6 +387,16 @@ TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
         EXPECT_EQ(r.err,
                   args[args.size() - (args[0] == "add" ? 2 : 1)] + " is not a regular file\n");
     }
+    // Read only, it is refused as the window refuses it, at once: no writer ever comes (a
+    // command that waited would hold the test up to its time limit).
+    for (const auto& args : std::vector<std::vector<std::string>>{{"check", fifo},
+                                                                  {"list", fifo},
+                                                                  {"duplicates", fifo},
+                                                                  {"copy", fifo, dir.file("c")}}) {
+        const HvlResult r = runHvl(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, "File access denied.\n") << testing::PrintToString(args);
+    }
 }
 
 TEST(HvlOutputErrors, AFullStandardOutputIsAnIoError)

@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -227,6 +236,101 @@ TEST(ReaderOpen, ReportsTheRuntimeCodes)
     } catch (const IoError& e) {
         EXPECT_STREQ(e.what(), "File not found");
     }
+}
+
+// Lets go an open of the FIFO that waits for a writer, so that a failing test ends.
+void releaseWaitingReaders(const std::string& fifo)
+{
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Runs `open` with a deadline: false when it was still waiting then, and `release` is called
+// until it ends.
+bool endsPromptly(const std::function<void()>& open, const std::function<void()>& release)
+{
+    auto opening = std::async(std::launch::async, open);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool prompt = true;
+    while (opening.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            prompt = false;
+            release();
+        }
+    }
+    opening.get();
+    return prompt;
+}
+
+// A pipe, a device, a socket and a folder given as a collection file are refused at once with
+// "File access denied", never waited for.
+TEST(ReaderOpen, RefusesAnythingButARegularFile)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.hvl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.file("socket.hvl");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null"), socketPath, dir.path()}) {
+        int code = -1;
+        EXPECT_TRUE(
+            endsPromptly([&] { code = openCode(path); }, [&] { releaseWaitingReaders(fifo); }))
+            << path;
+        EXPECT_EQ(code, 5) << path;
+    }
+    ::close(sock);
+}
+
+// The name swapped between a regular file and a FIFO all the time (exchanged in one step with
+// a second name): every open ends, with the file's entries or the refusal, and none waits on
+// the FIFO.
+TEST(ReaderOpen, NeverWaitsOnAFifoSwappedInAfterTheCheck)
+{
+    TempDir dir;
+    const std::string path = dir.file("swapped.hvl");
+    const std::string other = dir.file("other");
+    writeBytes(path, kSig + "\r\n1\r\na\r\nb\r\n");
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE),
+                      0);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    int loaded = 0;
+    int refused = 0;
+    const bool ended = endsPromptly(
+        [&] {
+            for (int i = 0; i < 3000; ++i) {
+                try {
+                    CollectionReader reader(path);
+                    if (reader.signatureMatches() && reader.load().webCount == 1)
+                        ++loaded;
+                } catch (const IoError& e) {
+                    EXPECT_EQ(e.code(), 5);
+                    ++refused;
+                }
+            }
+        },
+        [&] {
+            stop = true;
+            releaseWaitingReaders(path);
+            releaseWaitingReaders(other);
+        });
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(ended) << "an open waited on the FIFO";
+    EXPECT_EQ(loaded + refused, 3000);
+    // Both kinds were met, so the swaps came between the opens.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Whether another open of the file could take an exclusive lock now, i.e. whether the reader

@@ -101,6 +101,57 @@ TEST(StringGridModel, ShowsBytesAsUtf8AndStoresOnlyChangedText)
 }
 
 // However many rows a bulk change touches, the view hears of it once.
+// A long cell is drawn from its first 4096 characters, never a cut character, while the editor
+// and a store take the whole text and a 16 MB cell stays whole.
+TEST(StringGridModel, DrawsTheStartOfALongCellAndEditsAllOfIt)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
+    const struct {
+        const char* name;
+        std::string cell;
+        QString drawn;
+    } cases[] = {
+        {"short", "https://a.example/", "https://a.example/"},
+        {"ASCII", std::string(16 << 20, 'x'), QString(4096, u'x')},
+        {"two-byte characters",
+         [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i)
+                 s += "\xC3\xA9";
+             return s;
+         }(),
+         QString(4096, QChar(0xE9))},
+        {"a pair cut at the end",
+         [&] {
+             std::string s = "a";
+             for (int i = 0; i < 3000; ++i)
+                 s += emoji;
+             return s;
+         }(),
+         [&] {
+             QString s = "a";
+             for (int i = 0; i < 2047; ++i)
+                 s += QString::fromUtf8(emoji);
+             return s;
+         }()},
+        {"bytes that are not UTF-8", std::string(5000, '\xFF'),
+         QString(4096, QChar::ReplacementCharacter)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGrid grid;
+        StringGridModel model(grid);
+        grid.setCell(0, 1, c.cell);
+        const QModelIndex index = model.index(0, 0);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.drawn);
+        const QString whole = index.data(Qt::EditRole).toString();
+        EXPECT_EQ(whole, QString::fromUtf8(c.cell.data(), static_cast<qsizetype>(c.cell.size())));
+        // Stored back unchanged, the bytes stay as they were.
+        model.setData(index, whole);
+        EXPECT_EQ(grid.cell(0, 1), c.cell);
+    }
+}
+
 TEST(StringGridModel, BulkChangesArriveInOneStep)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "widgets/StringGridModel.h"
 #include "widgets/support/StringGridWindow.h"
 
 #include <QAction>
@@ -282,4 +283,43 @@ TEST_F(CellEditor, CellKeepsItsBytesWhenEditedWithoutChange)
         EXPECT_EQ(notes.size(), 1u);
         EXPECT_EQ(grid().cell(0, 1), bytes);
     }
+}
+
+// Up to the bound, the editor takes the whole cell; past it, the editor shows the start that the
+// grid draws and takes no edit, and the cell keeps its whole text, unmarked as changed.
+TEST_F(CellEditor, ACellTooLongToEditShowsItsStartReadOnlyAndStaysWhole)
+{
+    const std::size_t bound = havenlist::StringGridModel::kLongestEditedCell;
+    const struct {
+        std::string cell;
+        bool editable;
+    } cases[] = {
+        {std::string(bound, 'e'), true},
+        {std::string(bound + 1, 'r'), false},
+        {std::string(16 << 20, 'm'), false},
+    };
+    QGuiApplication::clipboard()->setText("pasted");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.size());
+        grid().setCell(0, 1, c.cell);
+        notes.clear();
+        QTest::keyClick(view, Qt::Key_F2);
+        ASSERT_TRUE(view->isEditing());
+        EXPECT_EQ(editor()->isReadOnly(), !c.editable);
+        EXPECT_EQ(editor()->text().size(),
+                  c.editable ? static_cast<qsizetype>(c.cell.size()) : 4096);
+        if (!c.editable) {
+            QTest::keyClicks(focused(), "typed");
+            QTest::keyClick(focused(), Qt::Key_Backspace);
+            QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_FALSE(view->isEditing());
+        EXPECT_EQ(notes.size(), c.editable ? 1u : 0u);
+        EXPECT_EQ(grid().cell(0, 1), c.cell);
+    }
+    // A key typed on the grid opens the editor too, and changes nothing either.
+    QTest::keyClicks(view, "x");
+    EXPECT_EQ(grid().cell(0, 1), cases[2].cell);
+    QTest::keyClick(focused(), Qt::Key_Return);
 }

@@ -6,6 +6,9 @@
 #   start_openbox          the window manager, on $DISPLAY
 #   pass, fail             count and print a check's outcome; the script ends with the counts
 #   wait_until SECONDS COMMAND...   runs the command until it succeeds, for at most SECONDS
+#   drag_onto WINDOW SOURCE FOLDER ARGS...   drags what the drag source program SOURCE
+#                          (tests/app/drag_source.cpp) makes of ARGS onto the middle of WINDOW
+#                          and prints what the drop made of it; FOLDER takes its messages
 
 on_virtual_display() {
   if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
@@ -63,4 +66,31 @@ start_openbox() {
     echo "FAIL: openbox did not come up"
     exit 1
   fi
+}
+
+# The source says when its drag has begun and when a window under the pointer answers it; the
+# button is let go once the window has offered to take the drop.
+drag_onto() {
+  local target=$1 source=$2 folder=$3
+  shift 3
+  "$source" "$@" >"$folder/drag-result" 2>"$folder/drag-progress" &
+  local from=$! window
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^drag source$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$target")"
+  local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
+  xdotool mousemove --sync "$x" "$y" mousedown 1
+  wait_until 20 grep -qx dragging "$folder/drag-progress" || echo "the drag did not begin" >&2
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove --sync "$((x + (to_x - x) * step / 10))" "$((y + (to_y - y) * step / 10))"
+  done
+  # Nudged until the window answers: each move makes the drag ask it again.
+  offered() {
+    grep -qx 'offered copy' "$folder/drag-progress" || { xdotool mousemove_relative --sync 0 1; false; }
+  }
+  wait_until 20 offered || echo "the window did not offer to take the drop" >&2
+  xdotool mouseup 1
+  timeout 20 tail --pid="$from" -f /dev/null || kill "$from"
+  cat "$folder/drag-result"
 }
