@@ -1,5 +1,7 @@
 #include "bookmarks/Bookmark.h"
 
+#include "collection/CellText.h"
+
 namespace havenlist::bookmarks {
 
 void BookmarkCollector::openFolder(std::string_view name)
@@ -59,7 +61,7 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
         return;
     }
     auto carried = [](std::string_view text, std::string& room) {
-        if (text.find_first_of("\r\x1a") == std::string_view::npos)
+        if (!needsStoring(text))
             return text;
         room.assign(text);
         replaceUncarriedBytes(room);
@@ -71,9 +73,7 @@ void BookmarkCollector::addIn(std::size_t folder, std::string_view address, std:
 
 void replaceUncarriedBytes(std::string& text)
 {
-    for (char& c : text)
-        if (c == '\r' || c == '\x1a')
-            c = ' ';
+    makeStorable(text);
 }
 
 bool isSavedSearch(std::string_view address)

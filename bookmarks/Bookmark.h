@@ -63,7 +63,7 @@ private:
     std::string address_, title_; // room for texts that need their bytes replaced
 };
 
-// A collection cell cannot carry CR or SUB: both become blanks.
+// A collection cell cannot carry CR or SUB: both become blanks (the collection's own rule).
 void replaceUncarriedBytes(std::string& text);
 // Firefox's saved searches, which are not addresses.
 bool isSavedSearch(std::string_view address);

@@ -4,7 +4,6 @@
 #include "cli/Commands.h"
 #include "cli/LineEscape.h"
 #include "cli/LinksCommand.h"
-#include "cli/Refusal.h"
 #include "collection/Errors.h"
 #include "collection/Grid.h"
 
@@ -21,14 +20,6 @@
 
 namespace havenlist::cli {
 namespace {
-
-// The error box's rule: a full stop is added when the text's last character sorts after '.'.
-std::string asShownInErrorBox(std::string text)
-{
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}
 
 void addColumnOption(CLI::App* command, const char* name, std::string& column, const char* what)
 {
@@ -253,14 +244,14 @@ int runHvl(int argc, char** argv)
     } catch (const FileInUse& e) {
         std::cerr << e.path() << " is in use by another program\n";
         return kIoFailure;
-    } catch (const Refusal& e) {
-        std::cerr << e.what() << '\n';
-        return kRefused;
-    } catch (const IoError& e) {
-        std::cerr << asShownInErrorBox(e.what()) << '\n';
-        return kIoFailure;
-    } catch (const std::exception& e) {
-        std::cerr << asShownInErrorBox(e.what()) << '\n';
+    } catch (...) {
+        const Error error = errorOf(std::current_exception());
+        // A refusal names what the user gave as it is; a failure reads as the error box does.
+        if (kindOf(error.code()) == ErrorKind::Refusal) {
+            std::cerr << error.what() << '\n';
+            return kRefused;
+        }
+        std::cerr << asShownInErrorBox(error.what()) << '\n';
         return kIoFailure;
     }
     return status;
