@@ -18,8 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <new>
-
 using havenlist::Confirmation;
 using havenlist::Dialogs;
 using havenlist::Panel;
@@ -265,12 +263,11 @@ void TForm1::guarded(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const havenlist::Error& error) {
+    } catch (...) {
+        // Whatever ended the command, expected or not, is shown and the program goes on.
+        const havenlist::Error error = havenlist::errorOf(std::current_exception());
         WebFile.reset();
         Dialogs::current().error(this, QString::fromUtf8(error.what()));
-    } catch (const std::bad_alloc&) {
-        WebFile.reset();
-        Dialogs::current().error(this, QStringLiteral("Out of memory"));
     }
     // Whatever the command showed, the keyboard is back on the collection.
     WebGrid1->focusCurrentCell();

@@ -4,6 +4,7 @@
 
 #include "app/Havenlist02.h"
 #include "app/SortProgress.h"
+#include "collection/EntryAppend.h"
 #include "collection/Search.h"
 #include "collection/Sort.h"
 #include "widgets/BusyCursor.h"
@@ -36,13 +37,7 @@ void raiseBevels(Panel* panel)
 void TForm1::AddWeb1Click()
 {
     guarded([this] {
-        havenlist::MemoryGrid& grid = WebGrid1->grid();
-        ++WebCount;
-        grid.setRowCount(grid.rowCount() + 1);
-        grid.setCell(havenlist::kWebColumn, WebCount, {});
-        grid.setCell(havenlist::kRemarkColumn, WebCount, {});
-        // A title row left ordinary by an empty collection is fixed again above the entries.
-        grid.fixTitleRow();
+        havenlist::addEmptyEntry(WebGrid1->grid(), WebCount);
         showCount();
         markChanged();
     });

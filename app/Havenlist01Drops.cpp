@@ -4,7 +4,7 @@
 
 #include "app/DroppedLinks.h"
 #include "app/FileNames.h"
-#include "collection/CellText.h"
+#include "collection/EntryAppend.h"
 #include "collection/Grid.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CommandLock.h"
@@ -14,8 +14,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include <limits>
-#include <new>
+#include <string>
 
 using havenlist::DropContents;
 using havenlist::DroppedLink;
@@ -56,36 +55,13 @@ void TForm1::addLinks(const std::vector<DroppedLink>& links)
         if (links.empty())
             return;
         havenlist::BusyCursor busy;
-        auto& grid = WebGrid1->grid();
-        // What a browser sends is outside text: CR and SUB, which the collection file cannot
-        // carry, become blanks as they do in hvl's add and import.
-        const auto cellText = [](const QString& text) {
-            return havenlist::storableCellText(text.toUtf8().toStdString());
-        };
-        std::size_t next = 0;
-        // A new collection's single empty entry takes the first link instead of staying empty
-        // above the links.
-        if (WebCount == 1 && grid.rowCount() == 2 && grid.cell(havenlist::kWebColumn, 1).empty() &&
-            grid.cell(havenlist::kRemarkColumn, 1).empty()) {
-            grid.setCell(havenlist::kWebColumn, 1, cellText(links[0].address));
-            grid.setCell(havenlist::kRemarkColumn, 1, cellText(links[0].title));
-            next = 1;
-        }
-        const std::size_t adding = links.size() - next;
-        if (adding > static_cast<std::size_t>(std::numeric_limits<int>::max() - grid.rowCount()))
-            throw std::bad_alloc();
-        // Add Web's steps, the rows made in one go: count, rows, cells, show count.
-        const int first = grid.rowCount();
-        WebCount += static_cast<int>(adding);
-        grid.setRowCount(first + static_cast<int>(adding));
-        for (std::size_t i = 0; i < adding; ++i) {
-            const DroppedLink& link = links[next + i];
-            const int row = first + static_cast<int>(i);
-            grid.setCell(havenlist::kWebColumn, row, cellText(link.address));
-            grid.setCell(havenlist::kRemarkColumn, row, cellText(link.title));
-        }
-        // A title row left ordinary by an empty collection is fixed again above the entries.
-        grid.fixTitleRow();
+        // What a browser sends is outside text, appended by the collection's own rules.
+        std::string address, title;
+        havenlist::appendEntries(WebGrid1->grid(), WebCount, links.size(), [&](std::size_t i) {
+            address = links[i].address.toStdString();
+            title = links[i].title.toStdString();
+            return havenlist::EntryText{address, title};
+        });
         showCount();
         markChanged();
     });

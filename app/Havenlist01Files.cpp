@@ -5,6 +5,7 @@
 #include "app/FileNames.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
+#include "collection/Errors.h"
 #include "collection/PathParts.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CommandLock.h"
@@ -79,7 +80,8 @@ void TForm1::openCollection(const QString& path)
     WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path), kLockWait);
     if (!WebFile->signatureMatches()) {
         WebFile.reset();
-        Dialogs::current().message(this, QStringLiteral("Incorrect File Version !"));
+        Dialogs::current().message(this, QString::fromStdString(havenlist::Error::textFor(
+                                             havenlist::ErrorCode::IncorrectFileVersion)));
         return;
     }
     // The whole file is read before anything changes, so a failed read leaves the

@@ -1,5 +1,7 @@
 #include "bookmarks/Bookmark.h"
 
+#include "collection/CellText.h"
+
 #include <algorithm>
 
 namespace havenlist::bookmarks {
@@ -130,11 +132,10 @@ std::string_view addressAsShown(std::string_view address, std::string& room)
         address.remove_prefix(1);
     while (!address.empty() && isBlankOrControl(address.back()))
         address.remove_suffix(1);
-    if (address.find_first_of("\r\x1a") == std::string_view::npos)
+    if (!needsStoring(address))
         return address;
     room.assign(address);
-    std::replace_if(
-        room.begin(), room.end(), [](char c) { return c == '\r' || c == '\x1a'; }, ' ');
+    makeStorable(room);
     return room;
 }
 

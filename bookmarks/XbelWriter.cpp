@@ -1,5 +1,6 @@
 #include "bookmarks/XbelWriter.h"
 
+#include "collection/Errors.h"
 #include <libxml/xmlwriter.h>
 
 #include <exception>
@@ -45,16 +46,16 @@ ExportSummary writeXbel(const Grid& grid, int webCount, const ByteSink& sink)
         if (context.failure)
             std::rethrow_exception(context.failure);
         if (rc < 0)
-            throw std::runtime_error("the XML writer failed");
+            throw Error(ErrorCode::Unexpected, "the XML writer failed");
     };
     xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(toSink, nullptr, &context, nullptr);
     if (!buffer)
-        throw std::runtime_error("the XML writer failed");
+        throw Error(ErrorCode::Unexpected, "the XML writer failed");
     // The writer owns the buffer from here on and flushes it as it goes.
     std::unique_ptr<xmlTextWriter, FreeWriter> writer(xmlNewTextWriter(buffer));
     if (!writer) {
         xmlOutputBufferClose(buffer);
-        throw std::runtime_error("the XML writer failed");
+        throw Error(ErrorCode::Unexpected, "the XML writer failed");
     }
     xmlTextWriter* w = writer.get();
     check(xmlTextWriterSetIndent(w, 1));

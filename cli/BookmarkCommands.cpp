@@ -6,8 +6,8 @@
 #include "cli/CollectionUpdate.h"
 #include "cli/NumberText.h"
 #include "cli/OpenedCollection.h"
-#include "cli/Refusal.h"
 #include "collection/CellTable.h"
+#include "collection/EntryAppend.h"
 #include "collection/Errors.h"
 
 #include <filesystem>
@@ -28,7 +28,7 @@ void refuseWritingOverSources(const std::string& output, const std::vector<std::
 {
     for (const std::string& source : sources)
         if (sameFile(output, source))
-            throw Refusal("Output is the same file as the source: " + output);
+            throw Error(ErrorCode::Refused, "Output is the same file as the source: " + output);
 }
 
 BookmarkList readSource(const std::string& path)
@@ -37,12 +37,13 @@ BookmarkList readSource(const std::string& path)
     try {
         list = bookmarks::readBookmarkSource(path);
     } catch (const bookmarks::NotBookmarkFile&) {
-        throw Refusal("Not a bookmark file: " + path);
+        throw Error(ErrorCode::NotBookmarkFile, "Not a bookmark file: " + path);
     } catch (const bookmarks::DamagedBookmarkFile& e) {
-        throw Refusal("Cannot read " + path + " to its end (" + e.what() + "); nothing imported");
+        throw Error(ErrorCode::DamagedBookmarkFile,
+                    "Cannot read " + path + " to its end (" + e.what() + "); nothing imported");
     }
     if (list.empty())
-        throw Refusal("No links in " + path);
+        throw Error(ErrorCode::NoLinks, "No links in " + path);
     return list;
 }
 
@@ -99,7 +100,7 @@ void importInto(const ImportRequest& request, const LockWait& wait,
     updateCollection(request.into, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
         // Views: nothing changes the grid or the lists until the set is done with.
         std::unordered_set<std::string_view> held;
-        const bool fresh = isNewCollection(c);
+        const bool fresh = isNewCollection(c.grid, c.webCount);
         if (!fresh)
             for (int row = 1; row <= c.webCount; ++row)
                 held.emplace(c.grid.cell(kWebColumn, row));
@@ -112,19 +113,11 @@ void importInto(const ImportRequest& request, const LockWait& wait,
                     ++present;
             }
         added = adding.size();
-        if (adding.empty())
-            return;
-        // A new collection's one empty entry takes the first link, as Add fills it.
-        const int first = fresh ? 1 : c.webCount + 1;
-        c.webCount = first - 1 + static_cast<int>(adding.size());
-        c.grid.setRowCount(c.webCount + 1);
         Remarks remark(request.folders);
-        int row = first;
-        for (const auto& [list, i] : adding) {
-            c.grid.setCell(kWebColumn, row, list->address(i));
-            c.grid.setCell(kRemarkColumn, row, remark(*list, i));
-            ++row;
-        }
+        appendEntries(c.grid, c.webCount, adding.size(), [&](std::size_t k) {
+            const auto& [list, i] = adding[k];
+            return EntryText{list->address(i), remark(*list, i)};
+        });
     });
     err << "Added " << counted(added, "link", "links") << "; " << withThousands(present)
         << " already present" << leftOutNote(lists) << '\n';

@@ -1,9 +1,9 @@
 #include "cli/CollectionUpdate.h"
 
 #include "cli/NumberText.h"
-#include "cli/Refusal.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
+#include "collection/Errors.h"
 #include "collection/SafeSaveFile.h"
 
 #include <iostream>
@@ -46,7 +46,7 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
     // Reading a pipe would wait for a writer, and writing back into one makes no file.
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw Refusal(file + " is not a regular file");
+        throw Error(ErrorCode::Refused, file + " is not a regular file");
 
     const LockedFile held =
         LockedFile::acquire(file, LockKind::Exclusive, wait, missing == MissingFile::StartNew);
@@ -57,9 +57,9 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
     }
     // Saved back, the file would lose it without a word.
     if (collection.unread.any())
-        throw Refusal(unreadText(file, collection) + "; not saved");
+        throw Error(ErrorCode::Refused, unreadText(file, collection) + "; not saved");
     change(collection);
-    refuseOversized(file, collection);
+    refuseOversized(file, collection.webCount);
     SafeSaveFile out(file, held);
     writeCollection(out, collection.grid, collection.webCount);
 }

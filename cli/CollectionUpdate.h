@@ -21,8 +21,8 @@ enum class MissingFile {
 // after that). A file that is not a regular one (a pipe, a device) is refused, as is a file that
 // holds more than the reader takes (lines after the count's entries, data after an end-of-file
 // mark), which the save would drop, and a changed collection beyond the entries a collection
-// file may hold; in every refusal and failure the file stays as it was. Throws Refusal or IoError;
-// what `change` throws ends the update too, nothing saved.
+// file may hold; in every refusal and failure the file stays as it was. Throws Error (IoError for a
+// file failure); what `change` throws ends the update too, nothing saved.
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
                       const std::function<void(OpenedCollection&)>& change);
 

@@ -4,9 +4,9 @@
 #include "cli/Duplicates.h"
 #include "cli/LineEscape.h"
 #include "cli/OpenedCollection.h"
-#include "cli/Refusal.h"
 #include "cli/SortProgressLine.h"
-#include "collection/CellText.h"
+#include "collection/EntryAppend.h"
+#include "collection/Errors.h"
 #include "collection/Listing.h"
 #include "collection/Search.h"
 
@@ -43,11 +43,11 @@ void findCommand(const std::string& file, const LockWait& wait, int column, cons
 {
     // Find asks for the text before it looks at the collection.
     if (text.empty())
-        throw Refusal(forgottenTextMessage(column));
+        throw Error(ErrorCode::Refused, forgottenTextMessage(column));
     const OpenedCollection c = openCollection(file, wait);
     const int row = findFirstRow(c.grid, column, text);
     if (row < 0)
-        throw Refusal(notFoundMessage(text, column));
+        throw Error(ErrorCode::Refused, notFoundMessage(text, column));
     out << row << '\n';
 }
 
@@ -60,12 +60,7 @@ void addCommand(const std::string& file, const LockWait& wait, const std::string
                 const std::string& remark)
 {
     updateCollection(file, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
-        if (!isNewCollection(c)) {
-            c.webCount += 1;
-            c.grid.setRowCount(c.webCount + 1);
-        }
-        c.grid.setCell(kWebColumn, c.webCount, storableCellText(web));
-        c.grid.setCell(kRemarkColumn, c.webCount, storableCellText(remark));
+        appendEntries(c.grid, c.webCount, 1, [&](std::size_t) { return EntryText{web, remark}; });
     });
 }
 

@@ -8,9 +8,9 @@
 namespace havenlist::cli {
 
 // hvl's commands. Each works on collection files exactly as the program's own commands do,
-// writes its results to `out`, and throws Refusal or IoError when it cannot go on. A collection
-// file that another program holds locked is waited for as long as `wait` allows; a command that
-// reads, changes and saves a file holds it locked throughout (updateCollection).
+// writes its results to `out`, and throws Error (IoError for a file failure) when it cannot go on.
+// A collection file that another program holds locked is waited for as long as `wait` allows; a
+// command that reads, changes and saves a file holds it locked throughout (updateCollection).
 
 // Prints the number of entries.
 void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out);

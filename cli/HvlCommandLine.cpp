@@ -4,7 +4,6 @@
 #include "cli/Commands.h"
 #include "cli/LineEscape.h"
 #include "cli/LinksCommand.h"
-#include "cli/Refusal.h"
 #include "collection/Errors.h"
 #include "collection/Grid.h"
 
@@ -15,19 +14,51 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace havenlist::cli {
 namespace {
 
-// The error box's rule: a full stop is added when the text's last character sorts after '.'.
-std::string asShownInErrorBox(std::string text)
+// A command's work once the command line has been read: given the wait for a busy file, it
+// runs and gives hvl's status, or throws an Error.
+using Handler = std::function<int(const LockWait&)>;
+
+// The commands and their handlers; each command's options live in its own handler.
+class CommandRegistry {
+public:
+    explicit CommandRegistry(CLI::App& app) : app_(app) {}
+
+    CLI::App* add(const std::string& name, const std::string& description)
+    {
+        return app_.add_subcommand(name, description);
+    }
+    void handle(CLI::App* command, Handler handler)
+    {
+        handlers_.emplace_back(command, std::move(handler));
+    }
+    // The handler of the command that was given.
+    const Handler* chosen() const
+    {
+        for (const auto& [command, handler] : handlers_)
+            if (command->parsed())
+                return &handler;
+        return nullptr;
+    }
+
+private:
+    CLI::App& app_;
+    std::vector<std::pair<CLI::App*, Handler>> handlers_;
+};
+
+int column(const std::string& name)
 {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
+    return name == "remark" ? kRemarkColumn : kWebColumn;
 }
 
 void addColumnOption(CLI::App* command, const char* name, std::string& column, const char* what)
@@ -73,6 +104,225 @@ std::string readWait(const std::string& text, LockWait& wait)
     return {};
 }
 
+// A message on standard error and status 1, for an option value the parser let through.
+int refuse(const std::string& message)
+{
+    std::cerr << message << '\n';
+    return kRefused;
+}
+
+void addCheck(CommandRegistry& commands)
+{
+    auto file = std::make_shared<std::string>();
+    auto* check =
+        commands.add("check", "Open FILE as the program does and print its number of entries.");
+    check->add_option("FILE", *file, "Collection file")->required();
+    commands.handle(check, [file](const LockWait& wait) {
+        checkCommand(*file, wait, std::cout);
+        return kSuccess;
+    });
+}
+
+void addList(CommandRegistry& commands)
+{
+    struct Options {
+        std::string file;
+        std::string copies = "1";
+    };
+    auto o = std::make_shared<Options>();
+    auto* list = commands.add("list", "Print the printed listing's lines.");
+    list->add_option("--copies", o->copies, "Number of copies of the entry lines (0: none)")
+        ->option_text("N")
+        ->capture_default_str();
+    list->add_option("FILE", o->file, "Collection file")->required();
+    commands.handle(list, [o](const LockWait& wait) {
+        int copies = 1;
+        if (const std::string problem = readCopies(o->copies, copies); !problem.empty())
+            return refuse(problem);
+        listCommand(o->file, wait, copies, std::cout);
+        return kSuccess;
+    });
+}
+
+void addSort(CommandRegistry& commands)
+{
+    struct Options {
+        std::string by, file, output;
+    };
+    auto o = std::make_shared<Options>();
+    auto* sort = commands.add("sort", "Sort the entries by a column and save.");
+    addColumnOption(sort, "--by", o->by, "Column to sort by");
+    sort->add_option("FILE", o->file, "Collection file")->required();
+    sort->add_option("-o,--output", o->output, "Save here instead of back to FILE");
+    commands.handle(sort, [o](const LockWait& wait) {
+        sortCommand(o->file, wait, column(o->by), o->output);
+        return kSuccess;
+    });
+}
+
+void addFind(CommandRegistry& commands)
+{
+    struct Options {
+        std::string in, text, file;
+    };
+    auto o = std::make_shared<Options>();
+    auto* find = commands.add("find", "Print the number of the first entry whose cell holds TEXT.");
+    addColumnOption(find, "--in", o->in, "Column to search");
+    find->add_option("TEXT", o->text, "Text to look for")->required();
+    find->add_option("FILE", o->file, "Collection file")->required();
+    commands.handle(find, [o](const LockWait& wait) {
+        findCommand(o->file, wait, column(o->in), o->text, std::cout);
+        return kSuccess;
+    });
+}
+
+void addCopy(CommandRegistry& commands)
+{
+    struct Options {
+        std::string file, output;
+    };
+    auto o = std::make_shared<Options>();
+    auto* copy = commands.add("copy", "Open FILE and save it as OUT.");
+    copy->add_option("FILE", o->file, "Collection file")->required();
+    copy->add_option("OUT", o->output, "File to save to")->required();
+    commands.handle(copy, [o](const LockWait& wait) {
+        copyCommand(o->file, wait, o->output);
+        return kSuccess;
+    });
+}
+
+void addAdd(CommandRegistry& commands)
+{
+    struct Options {
+        std::string file, web, remark;
+    };
+    auto o = std::make_shared<Options>();
+    auto* add = commands.add("add", "Append an entry and save; a missing FILE starts as a new "
+                                    "collection. CR and Ctrl+Z, which a collection file "
+                                    "cannot hold, become blanks.");
+    add->add_option("FILE", o->file, "Collection file")->required();
+    add->add_option("WEB", o->web, "Web address")->required();
+    add->add_option("REMARK", o->remark, "Remark");
+    commands.handle(add, [o](const LockWait& wait) {
+        addCommand(o->file, wait, o->web, o->remark);
+        return kSuccess;
+    });
+}
+
+void addImport(CommandRegistry& commands)
+{
+    auto request = std::make_shared<ImportRequest>();
+    auto* import =
+        commands.add("import", "Bring the links of bookmark files into a collection: address "
+                               "as the web address, title as the remark.");
+    import
+        ->add_option(
+            "SOURCE", request->sources,
+            "Bookmark files, recognised by content: Netscape HTML (every browser's export), a "
+            "Chromium "
+            "Bookmarks file (JSON), a Firefox places.sqlite or backup (.json, .jsonlz4), Safari's "
+            "Bookmarks.plist, XBEL, CSV and JSON exports of bookmark services (Pocket, Instapaper, "
+            "Raindrop, Pinboard, ...), or a folder of Internet Shortcuts (.url)")
+        ->required();
+    auto* output =
+        import->add_option("-o,--output", request->output, "New collection file to write");
+    auto* into = import->add_option("--into", request->into,
+                                    "Collection to add the links it does not hold yet to (a "
+                                    "missing file starts as a new collection)");
+    output->excludes(into);
+    import->add_flag("--folders", request->folders, "Remarks as \"Folder/Sub: Title\"");
+    commands.handle(import, [request, import](const LockWait& wait) {
+        if (request->output.empty() && request->into.empty()) {
+            std::cerr << "import: -o OUT or --into FILE is required\n" << import->help();
+            return kRefused;
+        }
+        importCommand(*request, wait, std::cerr);
+        return kSuccess;
+    });
+}
+
+void addExport(CommandRegistry& commands)
+{
+    struct Options {
+        std::string file, output, format;
+    };
+    auto o = std::make_shared<Options>();
+    auto* exportCommandLine =
+        commands.add("export", "Write the entries with an address as a bookmark file that "
+                               "browsers and bookmark tools import.");
+    exportCommandLine->add_option("FILE", o->file, "Collection file")->required();
+    exportCommandLine
+        ->add_option("-o,--output", o->output,
+                     "Bookmark file to write (.xbel: XBEL, otherwise HTML)")
+        ->required();
+    exportCommandLine->add_option("--format", o->format, "html or xbel, whatever OUT's name")
+        ->check(CLI::IsMember({"html", "xbel"}));
+    commands.handle(exportCommandLine, [o](const LockWait& wait) {
+        exportCommand(o->file, wait, o->output, o->format, std::cerr);
+        return kSuccess;
+    });
+}
+
+void addDuplicates(CommandRegistry& commands)
+{
+    auto file = std::make_shared<std::string>();
+    auto* duplicates = commands.add(
+        "duplicates",
+        std::string(
+            "List each web address held by more than one entry, with the entries' numbers. ") +
+            kEscapedFieldsHelp);
+    duplicates->add_option("FILE", *file, "Collection file")->required();
+    commands.handle(duplicates, [file](const LockWait& wait) {
+        duplicatesCommand(*file, wait, std::cout);
+        return kSuccess;
+    });
+}
+
+void addLinks(CommandRegistry& commands)
+{
+    struct Options {
+        std::string file;
+        LinksOptions links;
+        bool fixMoved = false;
+    };
+    auto o = std::make_shared<Options>();
+    auto* links = commands.add(
+        "links", std::string("Check every web address; list the dead and the moved ones. ") +
+                     kEscapedFieldsHelp);
+    links->add_option("FILE", o->file, "Collection file")->required();
+    links->add_option("--jobs", o->links.jobs, "Connections at once")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--per-host", o->links.perHost, "Connections at once to one host")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    links->add_option("--timeout", o->links.timeoutSeconds, "Seconds each request may take")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str();
+    links->add_flag("--all", o->links.all, "A line for every entry, with ok and skipped");
+    auto* fixMoved = links->add_flag("--fix-moved", o->fixMoved,
+                                     "Save with each moved address replaced by where it went");
+    auto* fixOutput = links->add_option("-o,--output", o->links.fixMovedTo,
+                                        "File to save to with --fix-moved (may be FILE)");
+    fixMoved->needs(fixOutput);
+    fixOutput->needs(fixMoved);
+    commands.handle(links, [o](const LockWait& wait) {
+        LinksOptions options = o->links;
+        options.progress = ::isatty(STDERR_FILENO);
+        return linksCommand(o->file, wait, options, std::cout, std::cerr);
+    });
+}
+
+// What was printed must have reached its place: a full disk or a closed pipe is an I/O error,
+// not a success.
+void flushStandardOutput()
+{
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw IoError::fromErrno(errno ? errno : EIO);
+}
+
 } // namespace
 
 int runHvl(int argc, char** argv)
@@ -81,189 +331,49 @@ int runHvl(int argc, char** argv)
     app.require_subcommand(1);
     app.footer("Put -- before arguments that begin with a dash, for example:\n"
                "  hvl add list.hvl -- -odd-address \"its remark\"");
-
-    std::string file, output, text, web, remark;
-    std::string columnName;
-    std::string copiesText = "1";
     std::string waitText = "10";
     app.add_option("--wait", waitText,
                    "Seconds to wait for a collection file that another program is using")
         ->option_text("SECONDS")
         ->capture_default_str();
 
-    auto* check = app.add_subcommand(
-        "check", "Open FILE as the program does and print its number of entries.");
-    check->add_option("FILE", file, "Collection file")->required();
-
-    auto* list = app.add_subcommand("list", "Print the printed listing's lines.");
-    list->add_option("--copies", copiesText, "Number of copies of the entry lines (0: none)")
-        ->option_text("N")
-        ->capture_default_str();
-    list->add_option("FILE", file, "Collection file")->required();
-
-    auto* sort = app.add_subcommand("sort", "Sort the entries by a column and save.");
-    addColumnOption(sort, "--by", columnName, "Column to sort by");
-    sort->add_option("FILE", file, "Collection file")->required();
-    sort->add_option("-o,--output", output, "Save here instead of back to FILE");
-
-    auto* find =
-        app.add_subcommand("find", "Print the number of the first entry whose cell holds TEXT.");
-    addColumnOption(find, "--in", columnName, "Column to search");
-    find->add_option("TEXT", text, "Text to look for")->required();
-    find->add_option("FILE", file, "Collection file")->required();
-
-    auto* copy = app.add_subcommand("copy", "Open FILE and save it as OUT.");
-    copy->add_option("FILE", file, "Collection file")->required();
-    copy->add_option("OUT", output, "File to save to")->required();
-
-    auto* add =
-        app.add_subcommand("add", "Append an entry and save; a missing FILE starts as a new "
-                                  "collection. CR and Ctrl+Z, which a collection file "
-                                  "cannot hold, become blanks.");
-    add->add_option("FILE", file, "Collection file")->required();
-    add->add_option("WEB", web, "Web address")->required();
-    add->add_option("REMARK", remark, "Remark");
-
-    ImportRequest importRequest;
-    auto* import =
-        app.add_subcommand("import", "Bring the links of bookmark files into a collection: address "
-                                     "as the web address, title as the remark.");
-    import
-        ->add_option(
-            "SOURCE", importRequest.sources,
-            "Bookmark files, recognised by content: Netscape HTML (every browser's export), a "
-            "Chromium "
-            "Bookmarks file (JSON), a Firefox places.sqlite or backup (.json, .jsonlz4), Safari's "
-            "Bookmarks.plist, XBEL, CSV and JSON exports of bookmark services (Pocket, Instapaper, "
-            "Raindrop, Pinboard, ...), or a folder of Internet Shortcuts (.url)")
-        ->required();
-    auto* importOutput =
-        import->add_option("-o,--output", importRequest.output, "New collection file to write");
-    auto* importInto = import->add_option("--into", importRequest.into,
-                                          "Collection to add the links it does not hold yet to (a "
-                                          "missing file starts as a new collection)");
-    importOutput->excludes(importInto);
-    import->add_flag("--folders", importRequest.folders, "Remarks as \"Folder/Sub: Title\"");
-
-    std::string exportFormat;
-    auto* exportCommandLine =
-        app.add_subcommand("export", "Write the entries with an address as a bookmark file that "
-                                     "browsers and bookmark tools import.");
-    exportCommandLine->add_option("FILE", file, "Collection file")->required();
-    exportCommandLine
-        ->add_option("-o,--output", output, "Bookmark file to write (.xbel: XBEL, otherwise HTML)")
-        ->required();
-    exportCommandLine->add_option("--format", exportFormat, "html or xbel, whatever OUT's name")
-        ->check(CLI::IsMember({"html", "xbel"}));
-
-    auto* duplicates = app.add_subcommand(
-        "duplicates",
-        std::string(
-            "List each web address held by more than one entry, with the entries' numbers. ") +
-            kEscapedFieldsHelp);
-    duplicates->add_option("FILE", file, "Collection file")->required();
-
-    LinksOptions linksOptions;
-    auto* links = app.add_subcommand(
-        "links", std::string("Check every web address; list the dead and the moved ones. ") +
-                     kEscapedFieldsHelp);
-    links->add_option("FILE", file, "Collection file")->required();
-    links->add_option("--jobs", linksOptions.jobs, "Connections at once")
-        ->check(CLI::Range(1, 1024))
-        ->capture_default_str();
-    links->add_option("--per-host", linksOptions.perHost, "Connections at once to one host")
-        ->check(CLI::Range(1, 1024))
-        ->capture_default_str();
-    links->add_option("--timeout", linksOptions.timeoutSeconds, "Seconds each request may take")
-        ->check(CLI::Range(0.001, 86400.0))
-        ->capture_default_str();
-    links->add_flag("--all", linksOptions.all, "A line for every entry, with ok and skipped");
-    bool fixMovedFlag = false;
-    auto* fixMoved = links->add_flag("--fix-moved", fixMovedFlag,
-                                     "Save with each moved address replaced by where it went");
-    auto* fixOutput = links->add_option("-o,--output", linksOptions.fixMovedTo,
-                                        "File to save to with --fix-moved (may be FILE)");
-    fixMoved->needs(fixOutput);
-    fixOutput->needs(fixMoved);
+    CommandRegistry commands(app);
+    for (void (*add)(CommandRegistry&) : {addCheck, addList, addSort, addFind, addCopy, addAdd,
+                                          addImport, addExport, addDuplicates, addLinks})
+        add(commands);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // A first word that names no command is the likeliest slip; CLI11 would only call it
         // unexpected.
-        if (app.get_subcommands().empty()) {
-            for (int i = 1; i < argc; ++i) {
-                const std::string word = argv[i];
-                if (word == "--wait") {
-                    ++i;
-                } else if (word.empty() || word[0] != '-') {
-                    std::cerr << "Unknown command: " << word << '\n';
-                    return kRefused;
-                }
-            }
-        }
+        if (app.get_subcommands().empty())
+            for (const std::string& word : app.remaining())
+                if (word.empty() || word[0] != '-')
+                    return refuse("Unknown command: " + word);
         const int status = app.exit(e);
         return status == 0 ? kSuccess : kRefused;
     }
     LockWait wait;
-    int copies = 1;
-    for (const std::string& problem : {readWait(waitText, wait), readCopies(copiesText, copies)}) {
-        if (!problem.empty()) {
-            std::cerr << problem << '\n';
-            return kRefused;
-        }
-    }
+    if (const std::string problem = readWait(waitText, wait); !problem.empty())
+        return refuse(problem);
 
-    if (import->parsed() && importRequest.output.empty() && importRequest.into.empty()) {
-        std::cerr << "import: -o OUT or --into FILE is required\n" << import->help();
-        return kRefused;
-    }
-
-    const int column = columnName == "remark" ? kRemarkColumn : kWebColumn;
-    int status = kSuccess;
     try {
-        if (check->parsed())
-            checkCommand(file, wait, std::cout);
-        else if (list->parsed())
-            listCommand(file, wait, copies, std::cout);
-        else if (sort->parsed())
-            sortCommand(file, wait, column, output);
-        else if (find->parsed())
-            findCommand(file, wait, column, text, std::cout);
-        else if (copy->parsed())
-            copyCommand(file, wait, output);
-        else if (add->parsed())
-            addCommand(file, wait, web, remark);
-        else if (import->parsed())
-            importCommand(importRequest, wait, std::cerr);
-        else if (exportCommandLine->parsed())
-            exportCommand(file, wait, output, exportFormat, std::cerr);
-        else if (duplicates->parsed())
-            duplicatesCommand(file, wait, std::cout);
-        else if (links->parsed()) {
-            linksOptions.progress = ::isatty(STDERR_FILENO);
-            status = linksCommand(file, wait, linksOptions, std::cout, std::cerr);
-        }
-        // What was printed must have reached its place: a full disk or a closed pipe is an
-        // I/O error, not a success.
-        errno = 0;
-        std::cout.flush();
-        if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))
-            throw IoError::fromErrno(errno ? errno : EIO);
+        const Handler* handler = commands.chosen();
+        const int status = handler ? (*handler)(wait) : kSuccess;
+        flushStandardOutput();
+        return status;
     } catch (const FileInUse& e) {
         std::cerr << e.path() << " is in use by another program\n";
         return kIoFailure;
-    } catch (const Refusal& e) {
-        std::cerr << e.what() << '\n';
-        return kRefused;
-    } catch (const IoError& e) {
-        std::cerr << asShownInErrorBox(e.what()) << '\n';
-        return kIoFailure;
-    } catch (const std::exception& e) {
-        std::cerr << asShownInErrorBox(e.what()) << '\n';
+    } catch (...) {
+        const Error error = errorOf(std::current_exception());
+        // A refusal names what the user gave as it is; a failure reads as the error box does.
+        if (kindOf(error.code()) == ErrorKind::Refusal)
+            return refuse(error.what());
+        std::cerr << asShownInErrorBox(error.what()) << '\n';
         return kIoFailure;
     }
-    return status;
 }
 
 } // namespace havenlist::cli

@@ -1,9 +1,9 @@
 #include "cli/OpenedCollection.h"
 
-#include "cli/Refusal.h"
 #include "collection/CollectionFormat.h"
 #include "collection/CollectionReader.h"
 #include "collection/CollectionWriter.h"
+#include "collection/Errors.h"
 
 namespace havenlist::cli {
 
@@ -16,7 +16,7 @@ OpenedCollection openCollection(const std::string& path, const LockWait& wait)
 OpenedCollection readCollection(CollectionReader& reader)
 {
     if (!reader.signatureMatches())
-        throw Refusal(kWrongSignatureText);
+        throw Error(ErrorCode::IncorrectFileVersion);
     LoadedCollection loaded = reader.load();
     OpenedCollection opened;
     opened.webCount = loaded.webCount;
@@ -25,24 +25,10 @@ OpenedCollection readCollection(CollectionReader& reader)
     return opened;
 }
 
-bool isNewCollection(const OpenedCollection& c)
-{
-    return c.webCount == 1 && c.grid.rowCount() == 2 && c.grid.cell(kWebColumn, 1).empty() &&
-           c.grid.cell(kRemarkColumn, 1).empty();
-}
-
 void saveCollection(const std::string& path, const LockWait& wait,
                     const OpenedCollection& collection)
 {
-    refuseOversized(path, collection);
     writeCollection(path, collection.grid, collection.webCount, SaveOptions{wait, std::nullopt});
-}
-
-void refuseOversized(const std::string& path, const OpenedCollection& collection)
-{
-    if (collection.webCount > kMaxEntryCount)
-        throw Refusal(path + " not saved: a collection file holds at most " +
-                      std::to_string(kMaxEntryCount) + " entries");
 }
 
 } // namespace havenlist::cli

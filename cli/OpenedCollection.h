@@ -16,11 +16,9 @@ struct OpenedCollection {
     UnreadData unread;
 };
 
-inline constexpr const char* kWrongSignatureText = "Incorrect File Version !";
-
 // Opens the file as the Open command does, waiting as long as `wait` for a program that is
-// saving it; a wrong signature is a Refusal, a file failure an IoError (FileInUse when the wait
-// ran out).
+// saving it; a wrong signature is an IncorrectFileVersion Error, a file failure an IoError
+// (FileInUse when the wait ran out).
 OpenedCollection openCollection(const std::string& path, const LockWait& wait);
 // The same from a reader already opened.
 OpenedCollection readCollection(CollectionReader& reader);
@@ -28,10 +26,5 @@ OpenedCollection readCollection(CollectionReader& reader);
 // file. A collection beyond the entries a file may hold is refused, the file left unchanged.
 void saveCollection(const std::string& path, const LockWait& wait,
                     const OpenedCollection& collection);
-// The Refusal for a collection that a collection file could not hold (more entries than the
-// reader opens); nothing when it fits.
-void refuseOversized(const std::string& path, const OpenedCollection& collection);
-// A collection as New leaves it: one entry, both cells empty.
-bool isNewCollection(const OpenedCollection& collection);
 
 } // namespace havenlist::cli

@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kSub = 26;
 constexpr std::size_t kFirstBlock = 64 * 1024;
-// Code of the runtime's "file not open", for a load without an open file.
-constexpr int kFileNotOpen = 103;
 
 } // namespace
 
@@ -52,7 +50,7 @@ bool CollectionReader::signatureMatches()
 std::string_view CollectionReader::firstLine()
 {
     if (!file_.isOpen())
-        throw IoError(kFileNotOpen);
+        throw IoError(ErrorCode::FileNotOpen);
     data_.resize(kFirstBlock);
     // The signature decides on its first 16 bytes; one more shows whether an LF follows a CR.
     const std::size_t wanted = kSignatureLine.size() + 2;
@@ -102,7 +100,7 @@ LoadedCollection CollectionReader::load()
     if (!firstLineRead_)
         firstLine();
     if (!file_.isOpen())
-        throw IoError(kFileNotOpen);
+        throw IoError(ErrorCode::FileNotOpen);
 
     // Read to its real end even past a SUB, so that what lies beyond is known.
     readToEnd();
@@ -117,7 +115,7 @@ LoadedCollection CollectionReader::load()
     LineCursor lines(std::string_view(data_.data() + afterFirstLine_, end - afterFirstLine_));
     const CountValue count = convertCountChecked(lines.next());
     if (!count.fits || count.value > kMaxEntryCount)
-        throw IoError(106);
+        throw IoError(ErrorCode::InvalidNumericInput);
 
     // The table takes the file's bytes over as they are and its cells point into them, so the
     // texts are never copied. The block itself moves with the string (it is far beyond any

@@ -50,7 +50,7 @@ public:
     bool signatureMatches();
     // Reads the count line and as many line pairs as it asks for, then closes the file, saying
     // what the file holds beyond them. A negative count loads as 0; a count above kMaxEntryCount or
-    // beyond 32 bits throws IoError(106) "Invalid numeric input". The file's other failures throw
+    // beyond 32 bits throws IoError(InvalidNumericInput). The file's other failures throw
     // IoError too.
     LoadedCollection load();
     // The version of the file being read.

@@ -78,7 +78,7 @@ LockedFile LockedFile::acquire(const std::string& path, LockKind kind, const Loc
         const int fd = openNoTerminal(path, O_RDONLY | O_NONBLOCK);
         if (fd < 0) {
             const int code = openErrorCode(errno, path);
-            if (code != IoError::codeForErrno(ENOENT) || !missingAllowed)
+            if (code != IoError::numberOf(ErrorCode::FileNotFound) || !missingAllowed)
                 throw IoError(code);
             const std::string folder = folderPart(resolveLinks(path));
             const int dir = openNoTerminal(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);

@@ -22,7 +22,7 @@ struct SaveOptions {
 // The target on disk is not the version the save expected: another program changed it.
 class FileChanged : public Error {
 public:
-    explicit FileChanged(const FileStamp& now) : Error("changed by another program"), now_(now) {}
+    explicit FileChanged(const FileStamp& now) : Error(ErrorCode::FileChanged), now_(now) {}
     // The version on disk, to expect in a save that replaces it knowingly.
     const FileStamp& now() const { return now_; }
 

@@ -1,5 +1,6 @@
 #include "links/LinkChecker.h"
 
+#include "collection/Errors.h"
 #include "links/AddressParts.h"
 #include "links/DescriptorBudget.h"
 #include "links/TransferOutcome.h"
@@ -27,7 +28,7 @@ void initialiseCurlOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("The HTTP client cannot start");
+            throw Error(ErrorCode::LinkCheckFailed, "The HTTP client cannot start");
     });
 }
 
@@ -139,7 +140,7 @@ public:
           multi_(curl_multi_init())
     {
         if (!multi_)
-            throw std::runtime_error("The HTTP client cannot start");
+            throw Error(ErrorCode::LinkCheckFailed, "The HTTP client cannot start");
         curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(jobs_));
         curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
                           static_cast<long>(options.perHost));
@@ -199,7 +200,7 @@ void CheckRun::run()
     while (!transfers_.empty()) {
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK)
-            throw std::runtime_error("The HTTP client failed");
+            throw Error(ErrorCode::LinkCheckFailed, "The HTTP client failed");
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE)
@@ -207,7 +208,7 @@ void CheckRun::run()
         }
         startNext();
         if (!transfers_.empty() && curl_multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK)
-            throw std::runtime_error("The HTTP client failed");
+            throw Error(ErrorCode::LinkCheckFailed, "The HTTP client failed");
     }
 }
 
@@ -241,7 +242,7 @@ void CheckRun::start(std::size_t target, bool head)
     transfer->head = head;
     CURL* easy = curl_easy_init();
     if (!easy)
-        throw std::runtime_error("The HTTP client cannot start");
+        throw Error(ErrorCode::LinkCheckFailed, "The HTTP client cannot start");
     transfer->easy = easy;
     transfer->fragment = fragmentOf(targets_[target].address);
     const std::string agent = userAgent();
@@ -268,7 +269,7 @@ void CheckRun::start(std::size_t target, bool head)
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transfer.get());
     transfers_.emplace(easy, std::move(transfer));
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
-        throw std::runtime_error("The HTTP client failed");
+        throw Error(ErrorCode::LinkCheckFailed, "The HTTP client failed");
 }
 
 void CheckRun::finish(CURL* easy, CURLcode code)
@@ -315,7 +316,7 @@ void CheckRun::finish(CURL* easy, CURLcode code)
 void CheckRun::askAgainLater(std::size_t target, const TransferFacts& facts)
 {
     if (transfers_.empty() && ++failedAlone_ >= mostTries_)
-        throw std::runtime_error(localFailureMessage(facts));
+        throw Error(ErrorCode::LinkCheckFailed, localFailureMessage(facts));
     jobs_ = std::max(1, static_cast<int>(transfers_.size()));
     curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(jobs_));
     HostQueue& queue = hosts_[targets_[target].parts.host];

@@ -1,5 +1,6 @@
 #include "links/TransferOutcome.h"
 
+#include "collection/Errors.h"
 #include "links/AddressParts.h"
 
 #include <curl/curl.h>
@@ -85,7 +86,7 @@ std::string localFailureMessage(const TransferFacts& facts)
 LinkResult outcomeOf(const TransferFacts& facts)
 {
     if (isLocalFailure(facts))
-        throw std::runtime_error(localFailureMessage(facts));
+        throw Error(ErrorCode::LinkCheckFailed, localFailureMessage(facts));
     switch (facts.curlCode) {
     case CURLE_OK:
         return answered(facts);
@@ -118,7 +119,8 @@ LinkResult outcomeOf(const TransferFacts& facts)
     case CURLE_FAILED_INIT:
     case CURLE_BAD_FUNCTION_ARGUMENT:
         // Faults of this program, not of the address.
-        throw std::runtime_error(curl_easy_strerror(static_cast<CURLcode>(facts.curlCode)));
+        throw Error(ErrorCode::LinkCheckFailed,
+                    curl_easy_strerror(static_cast<CURLcode>(facts.curlCode)));
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "widgets/Dialogs.h"
 
+#include "collection/Errors.h"
 #include "widgets/QtDialogs.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,7 @@ void Dialogs::install(Dialogs* dialogs)
 
 QString Dialogs::errorBoxText(const QString& text)
 {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        return text + QLatin1Char('.');
-    return text;
+    return QString::fromStdString(asShownInErrorBox(text.toStdString()));
 }
 
 QString Dialogs::applicationTitle()

@@ -13,11 +13,6 @@ namespace havenlist {
 
 namespace {
 
-const char* const kNoDefaultPrinter = "There is no default printer currently selected";
-const char* const kNoSettings = "Operation not supported on selected printer";
-const char* const kNotValid = "Printer selected is not valid";
-const char* const kInProgress = "Printing in progress";
-
 // Cells print as the grid shows them.
 QString printedText(std::string_view bytes)
 {
@@ -63,12 +58,12 @@ void ListingPrinter::print(QWidget* parent, const Grid& grid, int webCount)
 void ListingPrinter::print(QWidget* parent, const Grid& grid, const std::function<int()>& webCount)
 {
     if (!system_->hasDefaultPrinter())
-        throw Error(kNoDefaultPrinter);
+        throw Error(ErrorCode::NoDefaultPrinter);
     if (printing_) {
         // The running job keeps its printer untouched; this dialog works on a scratch one.
         QPrinter scratch(QPrinter::HighResolution);
         if (Dialogs::current().print(parent, scratch))
-            throw Error(kInProgress);
+            throw Error(ErrorCode::PrintingInProgress);
         return;
     }
     if (!printer_)
@@ -76,17 +71,17 @@ void ListingPrinter::print(QWidget* parent, const Grid& grid, const std::functio
     if (!Dialogs::current().print(parent, *printer_))
         return;
     if (!system_->offersSettings(*printer_))
-        throw Error(kNoSettings);
+        throw Error(ErrorCode::PrinterOperationNotSupported);
     const int copies = printer_->copyCount();
     const JobScope job(printing_, *printer_);
     printer_->setCopyCount(1);
     if (!printer_->isValid())
-        throw Error(kNotValid);
+        throw Error(ErrorCode::PrinterNotValid);
     // Waiting user actions are handled while pages go out; a second print command among them
     // meets the job in progress.
     const auto betweenPages = [] { QCoreApplication::processEvents(); };
     if (!printListing(*printer_, grid, webCount, copies, betweenPages))
-        throw Error(kNotValid);
+        throw Error(ErrorCode::PrinterNotValid);
 }
 
 bool printListing(QPagedPaintDevice& device, const Grid& grid, const std::function<int()>& webCount,

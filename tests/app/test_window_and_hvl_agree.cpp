@@ -16,6 +16,7 @@
 
 using namespace havenlist;
 using havenlist::test::Entries;
+using havenlist::test::entriesOf;
 using havenlist::test::MainWindowFixture;
 using havenlist::test::PrivateCups;
 
@@ -38,17 +39,6 @@ HvlRun hvl(const QStringList& arguments)
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-Entries entriesOf(const QString& file)
-{
-    CollectionReader reader(file.toStdString());
-    EXPECT_TRUE(reader.signatureMatches());
-    LoadedCollection loaded = reader.load();
-    Entries entries;
-    for (int r = 0; r < loaded.entries.rowCount(); ++r)
-        entries.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
-    return entries;
 }
 
 struct Case {

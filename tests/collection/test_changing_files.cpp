@@ -39,7 +39,7 @@ int loadedCount(const std::string& bytes)
             return -1;
         return reader.load().webCount;
     } catch (const IoError& e) {
-        return -e.code();
+        return -e.number();
     }
 }
 
@@ -190,7 +190,7 @@ TEST(ChangedWhileReading, ShrinkingAndGrowingAllTheTimeNeverBreaksALoad)
             ++loads;
         } catch (const IoError& e) {
             // A count line caught half written may ask for too much; nothing else may fail.
-            ASSERT_EQ(e.code(), 106) << e.what();
+            ASSERT_EQ(e.number(), 106) << e.what();
         }
     }
     done = true;

@@ -183,7 +183,7 @@ TEST(ReaderCounts, OutOfRangeCountIsInvalidNumericInput)
             reader.load();
             ADD_FAILURE() << "count " << count << " loaded";
         } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), 106) << count;
+            EXPECT_EQ(e.number(), 106) << count;
             EXPECT_STREQ(e.what(), "Invalid numeric input");
         }
     }
@@ -218,7 +218,7 @@ int openCode(const std::string& path)
     try {
         CollectionReader reader(path);
     } catch (const IoError& e) {
-        return e.code();
+        return e.number();
     }
     return 0;
 }

@@ -72,7 +72,7 @@ int saveCode(const std::string& path, const Entries& entries)
     try {
         save(path, entries);
     } catch (const IoError& e) {
-        return e.code();
+        return e.number();
     }
     return 0;
 }
@@ -291,7 +291,7 @@ TEST(WriterRefusals, FullDiskIsDiskFullAndTheOldFileStays)
             save(place + "/list.hvl", big);
             ADD_FAILURE() << "a save larger than the file system succeeded";
         } catch (const IoError& e) {
-            EXPECT_EQ(e.code(), 101);
+            EXPECT_EQ(e.number(), 101);
             EXPECT_STREQ(e.what(), "Disk full");
         }
         EXPECT_EQ(load(place + "/list.hvl"), old);

@@ -166,7 +166,7 @@ TEST_P(FaultDuringSave, FailsCleanlyAndTheNextSaveTidiesUp)
             file.write(newer.bytes.substr(newer.bytes.size() / 2));
             file.commit();
         } catch (const IoError& e) {
-            code = e.code();
+            code = e.number();
         }
         EXPECT_EQ(code, c.code);
         if (mount)

@@ -53,7 +53,7 @@ int save(const std::string& path, std::string_view bytes)
         file.write(bytes);
         file.commit();
     } catch (const IoError& e) {
-        return e.code();
+        return e.number();
     }
     return 0;
 }

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loaded = read(input);
     } catch (const havenlist::IoError& e) {
         // The one refusal a readable file may meet: a count beyond what the program takes.
-        if (e.code() != 106)
+        if (e.number() != 106)
             fail(e.what());
         return 0;
     }

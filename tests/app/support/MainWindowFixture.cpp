@@ -1,12 +1,24 @@
 #include "app/support/MainWindowFixture.h"
 
 #include "collection/CellTable.h"
+#include "collection/CollectionReader.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
 
 #include <QTest>
 
 namespace havenlist::test {
+
+Entries entriesOf(const QString& file)
+{
+    CollectionReader reader(file.toStdString());
+    EXPECT_TRUE(reader.signatureMatches());
+    LoadedCollection loaded = reader.load();
+    Entries entries;
+    for (int r = 0; r < loaded.entries.rowCount(); ++r)
+        entries.emplace_back(loaded.entries.cell(0, r), loaded.entries.cell(1, r));
+    return entries;
+}
 
 void MainWindowFixture::SetUp()
 {

@@ -21,6 +21,9 @@ namespace havenlist::test {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+// The entries of a collection file as Open reads them.
+Entries entriesOf(const QString& file);
+
 // A shown, active main window fresh from start-up, with every modal box answered by script.
 class MainWindowFixture : public ::testing::Test {
 protected:
