@@ -130,7 +130,9 @@ std::string_view addressAsShown(std::string_view address, std::string& room)
         address.remove_prefix(1);
     while (!address.empty() && isBlankOrControl(address.back()))
         address.remove_suffix(1);
-    if (address.find_first_of("\r\x1a") == std::string_view::npos)
+    // A plain loop: find_first_of would search its set once for every byte.
+    if (std::none_of(address.begin(), address.end(),
+                     [](char c) { return c == '\r' || c == '\x1a'; }))
         return address;
     room.assign(address);
     std::replace_if(
