@@ -83,78 +83,97 @@ std::size_t JsonLeniency::escape(char* text, std::size_t at, std::size_t size, b
 
 std::size_t JsonLeniency::pass(char* text, std::size_t size, bool last)
 {
+    // The state in locals: the text's bytes could alias the members, which would have them
+    // stored and loaded again at every byte.
+    State state = state_;
+    int digits = digits_;
     std::size_t at = 0;
     while (at < size) {
-        const char c = text[at];
-        switch (state_) {
+        switch (state) {
         case State::InString:
             at = nextQuoteOrBackslash(text, at, size);
             if (at == size)
                 break;
             if (text[at] == '"') {
-                state_ = State::Outside;
+                state = State::Outside;
                 ++at;
+            } else if (const std::size_t next = escape(text, at, size, last); next > size) {
+                state_ = state;
+                digits_ = digits;
+                return at;
             } else {
-                const std::size_t next = escape(text, at, size, last);
-                if (next > size)
-                    return at;
                 at = next;
             }
             break;
         case State::Outside:
-            if (c == '"') {
-                state_ = State::InString;
-            } else if (isDigit(c) || c == '-') {
-                state_ = State::Integer;
-                digits_ = c == '-' ? 0 : 1;
+            for (; at < size; ++at) {
+                const char c = text[at];
+                if (c == '"') {
+                    state = State::InString;
+                    ++at;
+                    break;
+                }
+                if (isDigit(c) || c == '-') {
+                    state = State::Integer;
+                    digits = c != '-';
+                    ++at;
+                    break;
+                }
             }
-            ++at;
             break;
         case State::Integer:
-            if (isDigit(c) && ++digits_ > kIntegerDigits) {
-                state_ = State::Cut;
-            } else if (c == '.') {
-                state_ = State::Fraction;
+            for (; at < size && isDigit(text[at]) && digits < kIntegerDigits; ++at)
+                ++digits;
+            if (at == size)
+                break;
+            if (isDigit(text[at])) {
+                state = State::Cut;
+            } else if (text[at] == '.') {
+                state = State::Fraction;
                 ++at;
-            } else if (c == 'e' || c == 'E') {
-                state_ = State::ExponentSign;
-                ++at;
-            } else if (isDigit(c)) {
+            } else if (text[at] == 'e' || text[at] == 'E') {
+                state = State::ExponentSign;
                 ++at;
             } else {
-                state_ = State::Outside;
+                state = State::Outside;
             }
             break;
         case State::Fraction:
-            if (c == 'e' || c == 'E')
-                state_ = State::ExponentSign;
-            else if (!isDigit(c))
-                state_ = State::Outside;
-            if (state_ != State::Outside)
+            while (at < size && isDigit(text[at]))
                 ++at;
+            if (at == size)
+                break;
+            if (text[at] == 'e' || text[at] == 'E') {
+                state = State::ExponentSign;
+                ++at;
+            } else {
+                state = State::Outside;
+            }
             break;
         case State::ExponentSign:
-            digits_ = 0;
-            state_ = State::Exponent;
-            if (c == '+' || c == '-')
+            digits = 0;
+            state = State::Exponent;
+            if (text[at] == '+' || text[at] == '-')
                 ++at;
             break;
         case State::Exponent:
-            if (!isDigit(c))
-                state_ = State::Outside;
-            else if (++digits_ > kExponentDigits)
-                state_ = State::Cut;
-            else
-                ++at;
+            for (; at < size && isDigit(text[at]) && digits < kExponentDigits; ++at)
+                ++digits;
+            if (at < size)
+                state = isDigit(text[at]) ? State::Cut : State::Outside;
             break;
         case State::Cut:
-            if (isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')
-                text[at++] = ' ';
-            else
-                state_ = State::Outside;
+            for (; at < size && (isDigit(text[at]) || text[at] == '.' || text[at] == 'e' ||
+                                 text[at] == 'E' || text[at] == '+' || text[at] == '-');
+                 ++at)
+                text[at] = ' ';
+            if (at < size)
+                state = State::Outside;
             break;
         }
     }
+    state_ = state;
+    digits_ = digits;
     return size;
 }
 

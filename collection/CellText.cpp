@@ -1,5 +1,7 @@
 #include "collection/CellText.h"
 
+#include <algorithm>
+
 namespace havenlist {
 
 std::string storableCellText(std::string text)
@@ -17,7 +19,8 @@ void makeStorable(std::string& text)
 
 bool needsStoring(std::string_view text)
 {
-    return text.find_first_of("\r\x1a") != std::string_view::npos;
+    // A plain loop: find_first_of would search its set once for every byte.
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\x1a'; });
 }
 
 } // namespace havenlist

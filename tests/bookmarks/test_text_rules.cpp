@@ -277,6 +277,27 @@ TEST(JsonEscape, AreReadAlikeWhereverTheFileBreaksIntoBlocks)
     EXPECT_EQ(linksOf(readBookmarkSource(dir.file("Bookmarks"))), expected);
 }
 
+// The same, the file handed over one byte at a time: an escape or a number cut anywhere.
+TEST(JsonEscape, AreReadAlikeWhenEveryByteComesAlone)
+{
+    const std::string json = chromiumFile(
+        chromiumLink(R"("a\ud800\ud83d\ude00\\ud800 \ud83d\u0041 \uDC00")",
+                     R"("https://a.example/")") +
+        ", { \"id\": " + std::string(400, '9') +
+        "e0000999, \"name\": \"b\", \"type\": \"url\", \"url\": \"https://b.example/\" }");
+    std::size_t at = 0;
+    const havenlist::bookmarks::ReadMore byByte = [&](char* into, std::size_t) {
+        if (at == json.size())
+            return std::size_t{0};
+        *into = json[at++];
+        return std::size_t{1};
+    };
+    EXPECT_EQ(
+        linksOf(readChromiumJson("", byByte, json.size())),
+        (Links{{"https://a.example/", "a\uFFFD\U0001F600\\ud800 \uFFFDA \uFFFD", "Bookmarks bar"},
+               {"https://b.example/", "b", "Bookmarks bar"}}));
+}
+
 // ---- Character set labels that an 8-bit file cannot be in, and labels that are no labels.
 
 struct LabelCase {
