@@ -33,11 +33,9 @@ std::string SourceInput::readAll(std::size_t most) const
     }
 }
 
-JsonBlockStream::JsonBlockStream(const SourceInput& input) : more_(input.more)
+JsonBlockStream::JsonBlockStream(const SourceInput& input)
+    : more_(input.more), begin_(input.head.data()), at_(begin_), end_(begin_ + input.head.size())
 {
-    block_.assign(input.head);
-    at_ = block_.data();
-    end_ = at_ + block_.size();
     if (at_ == end_)
         refill();
 }
@@ -46,10 +44,10 @@ void JsonBlockStream::refill()
 {
     if (!more_)
         return;
-    before_ += block_.size();
+    before_ += static_cast<std::size_t>(end_ - begin_);
     block_.resize(64 * 1024);
     block_.resize((*more_)(block_.data(), block_.size()));
-    at_ = block_.data();
+    begin_ = at_ = block_.data();
     end_ = at_ + block_.size();
 }
 

@@ -47,7 +47,7 @@ public:
             refill();
         return c;
     }
-    std::size_t Tell() const { return before_ + static_cast<std::size_t>(at_ - block_.data()); }
+    std::size_t Tell() const { return before_ + static_cast<std::size_t>(at_ - begin_); }
 
     // RapidJSON's own white space skip goes through Peek and Take byte by byte; found by
     // argument-dependent lookup, this one runs through the block.
@@ -72,8 +72,11 @@ private:
     void refill();
 
     const ReadMore* more_;
+    // The head is read where it lies (a whole unpacked file, at times); the rest in blocks.
     std::string block_;
-    // Between at_ and end_: the block's bytes not read yet; at_ == end_ only at the end.
+    // Between at_ and end_: the bytes of the head or block not read yet; at_ == end_ only at
+    // the end.
+    const Ch* begin_ = nullptr;
     const Ch* at_ = nullptr;
     const Ch* end_ = nullptr;
     std::size_t before_ = 0; // bytes of the blocks before this one
