@@ -4,6 +4,7 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SourceInput.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,20 +26,33 @@ public:
         return object != kNone && layout_.isDictionary(object);
     }
     bool isArray(std::uint64_t object) const { return object != kNone && layout_.isArray(object); }
-    std::uint64_t size(std::uint64_t array) const { return layout_.refsOf(array).count; }
-    std::uint64_t item(std::uint64_t array, std::uint64_t i) const
+    BinaryPlistLayout::Refs items(std::uint64_t array) const { return layout_.refsOf(array); }
+    std::uint64_t item(const BinaryPlistLayout::Refs& items, std::uint64_t i) const
     {
-        return layout_.ref(layout_.refsOf(array), i);
+        return layout_.ref(items, i);
     }
-    // The value of a dictionary's first key that reads `key`, or kNone.
-    std::uint64_t field(std::uint64_t dict, std::string_view key) const
+    // The values of a dictionary's first keys that read `names`, kNone for those it lacks; in one
+    // pass over its keys, as every node asks for several.
+    template <std::size_t N>
+    std::array<std::uint64_t, N> fields(std::uint64_t dict,
+                                        const std::array<std::string_view, N>& names) const
     {
+        std::array<std::uint64_t, N> found;
+        found.fill(kNone);
         const BinaryPlistLayout::Refs refs = layout_.refsOf(dict);
         const std::uint64_t keys = refs.count / 2;
-        for (std::uint64_t i = 0; i < keys; ++i)
-            if (layout_.textIs(layout_.ref(refs, i), key))
-                return layout_.ref(refs, keys + i);
-        return kNone;
+        std::string room;
+        for (std::uint64_t i = 0; i < keys; ++i) {
+            const std::string_view key = layout_.text(layout_.ref(refs, i), room);
+            for (std::size_t k = 0; k < N; ++k)
+                if (found[k] == kNone && key == names[k])
+                    found[k] = layout_.ref(refs, keys + i);
+        }
+        return found;
+    }
+    std::uint64_t field(std::uint64_t dict, std::string_view name) const
+    {
+        return fields<1>(dict, {name})[0];
     }
     // A string's UTF-8 text (in `room` when converted), empty for anything else.
     std::string_view text(std::uint64_t object, std::string& room) const
@@ -61,42 +75,39 @@ BookmarkList readTree(const BinaryTree& tree)
     BookmarkList list;
     BookmarkCollector collector(list);
     struct Level {
-        std::uint64_t children;
-        std::uint64_t size;
+        BinaryPlistLayout::Refs items;
         std::uint64_t next;
         std::size_t folder;
     };
     std::vector<Level> stack;
     if (const std::uint64_t children = tree.field(top, safari::kChildren); tree.isArray(children))
-        stack.push_back({children, tree.size(children), 0, 0});
+        stack.push_back({tree.items(children), 0, 0});
     std::string typeRoom, addressRoom, titleRoom;
+    const std::array<std::string_view, 5> names = {
+        safari::kType, safari::kUriDictionary, safari::kAddress, safari::kTitle, safari::kChildren};
     while (!stack.empty()) {
         Level& level = stack.back();
-        if (level.next >= level.size) {
+        if (level.next >= level.items.count) {
             stack.pop_back();
             continue;
         }
-        const std::uint64_t node = tree.item(level.children, level.next++);
+        const std::uint64_t node = tree.item(level.items, level.next++);
         if (!tree.isDict(node))
             continue;
         const std::size_t folder = level.folder;
-        const std::string_view type = tree.text(tree.field(node, safari::kType), typeRoom);
+        const auto [typeField, uri, addressField, titleField, children] = tree.fields(node, names);
+        const std::string_view type = tree.text(typeField, typeRoom);
         if (type == safari::kLeaf) {
-            const std::uint64_t uri = tree.field(node, safari::kUriDictionary);
             const std::string_view uriTitle =
                 tree.isDict(uri) ? tree.text(tree.field(uri, safari::kUriTitle), titleRoom)
                                  : std::string_view();
-            collector.addIn(
-                folder,
-                utf8Cell(tree.text(tree.field(node, safari::kAddress), addressRoom), address),
-                utf8Cell(uriTitle, title));
+            collector.addIn(folder, utf8Cell(tree.text(addressField, addressRoom), address),
+                            utf8Cell(uriTitle, title));
         } else if (type == safari::kList) {
             const std::size_t made = collector.folderIn(
-                folder, safari::folderName(utf8Cell(
-                            tree.text(tree.field(node, safari::kTitle), titleRoom), title)));
-            if (const std::uint64_t children = tree.field(node, safari::kChildren);
-                tree.isArray(children))
-                stack.push_back({children, tree.size(children), 0, made});
+                folder, safari::folderName(utf8Cell(tree.text(titleField, titleRoom), title)));
+            if (tree.isArray(children))
+                stack.push_back({tree.items(children), 0, made});
         }
     }
     return list;

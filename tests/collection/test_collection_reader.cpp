@@ -24,6 +24,7 @@
 
 using havenlist::CollectionReader;
 using havenlist::IoError;
+using havenlist::ErrorCode;
 using havenlist::test::TempDir;
 using havenlist::test::writeBytes;
 
@@ -314,7 +315,7 @@ TEST(ReaderOpen, NeverWaitsOnAFifoSwappedInAfterTheCheck)
                     if (reader.signatureMatches() && reader.load().webCount == 1)
                         ++loaded;
                 } catch (const IoError& e) {
-                    EXPECT_EQ(e.code(), 5);
+                    EXPECT_EQ(e.code(), ErrorCode::AccessDenied);
                     ++refused;
                 }
             }
