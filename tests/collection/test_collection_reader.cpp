@@ -23,8 +23,8 @@
 #include <vector>
 
 using havenlist::CollectionReader;
-using havenlist::IoError;
 using havenlist::ErrorCode;
+using havenlist::IoError;
 using havenlist::test::TempDir;
 using havenlist::test::writeBytes;
 
