@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/Sort.h"
+
 class QThreadPool;
 class QWidget;
 
@@ -8,10 +10,9 @@ namespace havenlist {
 class CommandLock;
 class Grid;
 
-// The entry count from which Sort shows its progress dialog: about one second of sorting on
-// the reference machine, as the comparisons grow with the square of the count. A test lowers
-// it to see the dialog on a small collection.
-inline int sortProgressEntries = 60000;
+// The entry count from which Sort shows its progress dialog, the collection's own
+// (kSortProgressEntries). A test lowers it to see the dialog on a small collection.
+inline int sortProgressEntries = kSortProgressEntries;
 
 // Sorts the grid's entry rows by the column. A short sort runs at once under the busy cursor.
 // A long one (from sortProgressEntries entries on) works out the order in a worker thread while

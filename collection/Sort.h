@@ -17,6 +17,11 @@ namespace havenlist {
 // from b+1 down, the comparison text following every exchange. These functions give exactly
 // that outcome, computed on integer keys apart from the grid.
 
+// The entry count from which a sort shows its progress, in the window and in hvl: about one
+// second of sorting on the reference machine, as the comparisons grow with the square of the
+// count.
+inline constexpr int kSortProgressEntries = 60000;
+
 // texts[i] is entry i (grid row i+1). order[i] is the index of the text that ends at place i.
 // keepGoing, when set, is called now and then with the comparisons done and the total; when it
 // returns false the work stops and the result is std::nullopt. Every path gives the same order;
