@@ -4,6 +4,7 @@
 // other link goes after the entries already there.
 #include "app/DroppedLinks.h"
 #include "app/support/MainWindowFixture.h"
+#include "bookmarks/Bookmark.h"
 
 #include <QFile>
 #include <QProcess>
@@ -138,7 +139,16 @@ TEST_P(AppendRules, ImportedIntoTheCollection)
     json.write(QByteArray::fromStdString(chromiumBookmarks(GetParam().links)));
     json.close();
     ASSERT_EQ(hvl({"import", "--into", file, source}), 0);
-    EXPECT_EQ(entriesOf(file), GetParam().expected);
+    // On top of the shared rules, an imported title is shown as browsers show it: runs of blanks
+    // become one and none is left at either end.
+    Entries expected = GetParam().expected;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i < expected.size() - GetParam().links.size())
+            continue; // the entries that were there before
+        std::string room;
+        expected[i].second = std::string(bookmarks::titleAsShown(expected[i].second, room));
+    }
+    EXPECT_EQ(entriesOf(file), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppendRules, testing::ValuesIn(kCases),

@@ -9,8 +9,9 @@ using havenlist::bookmarks::BookmarkList;
 
 namespace {
 
-// A cell cannot carry CR or SUB: wherever one stands in an address or a title, before, inside
-// or after a whole eight-byte word, it becomes a blank and every other byte stays.
+// A cell cannot carry CR or SUB: wherever one stands inside an address or a title, before,
+// inside or after a whole eight-byte word, it becomes a blank and every other byte stays; at
+// either end it goes with the blanks an address or a title is trimmed of.
 TEST(BookmarkCollector, TurnsCrAndSubAnywhereIntoBlanks)
 {
     const std::string plain = "https://example.org/a-page-of-21"; // 32 bytes
@@ -20,15 +21,23 @@ TEST(BookmarkCollector, TurnsCrAndSubAnywhereIntoBlanks)
             text[at] = uncarried;
             std::string expected = plain;
             expected[at] = ' ';
+            auto trimmed = [](std::string s) {
+                while (!s.empty() && s.front() == ' ')
+                    s.erase(0, 1);
+                while (!s.empty() && s.back() == ' ')
+                    s.pop_back();
+                return s;
+            };
             BookmarkList list;
             BookmarkCollector collector(list);
             collector.add(text, text.substr(0, at + 1));
             ASSERT_EQ(list.size(), 1u);
-            EXPECT_EQ(list.address(0), expected) << "at " << at;
-            EXPECT_EQ(list.title(0), expected.substr(0, at + 1)) << "at " << at;
+            EXPECT_EQ(list.address(0), trimmed(expected)) << "at " << at;
+            EXPECT_EQ(list.title(0), trimmed(expected.substr(0, at + 1))) << "at " << at;
         }
-    // Bytes next to them (0x0C, 0x0E, 0x19, 0x1B, 0x8D, 0x9A) stay.
-    const std::string neighbours = "\x0C\x0E\x19\x1B\x8D\x9A-neighbours-\x0C\x0E\x19\x1B\x8D\x9A";
+    // Bytes next to them (0x0E, 0x19, 0x1B, 0x8D, 0x9A) stay inside a text. (0x0C, a form feed,
+    // is white space in a title.)
+    const std::string neighbours = "a\x0E\x19\x1B\x8D\x9A-neighbours-\x0E\x19\x1B\x8D\x9Az";
     BookmarkList list;
     BookmarkCollector(list).add(neighbours, neighbours);
     EXPECT_EQ(list.address(0), neighbours);
