@@ -92,36 +92,36 @@ Statement prepare(sqlite3* db, const char* sql)
     return Statement(raw);
 }
 
+// The first row's text of a one-column query about `table`; `none` when there is no row, `null`
+// when its value is NULL.
+std::string firstText(sqlite3* db, const char* sql, const char* table, const char* none,
+                      const char* null)
+{
+    const Statement s = prepare(db, sql);
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE)
+        return none;
+    if (rc != SQLITE_ROW)
+        damaged(db);
+    const unsigned char* text = sqlite3_column_text(s.get(), 0);
+    return text ? reinterpret_cast<const char*>(text) : null;
+}
+
 // What the schema says `table` is: "table", "view", "virtual" or "shadow"; empty when there is
 // none of that name.
 std::string tableKind(sqlite3* db, const char* table)
 {
-    const Statement s =
-        prepare(db, "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?");
-    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(s.get());
-    if (rc == SQLITE_DONE)
-        return {};
-    if (rc != SQLITE_ROW)
-        damaged(db);
-    const unsigned char* kind = sqlite3_column_text(s.get(), 0);
-    return kind ? reinterpret_cast<const char*>(kind) : "";
+    return firstText(db, "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?",
+                     table, "", "");
 }
 
 // The first column of `table` whose value is computed (generated, or a virtual table's hidden
 // column) rather than stored; empty when every column is stored.
 std::string computedColumn(sqlite3* db, const char* table)
 {
-    const Statement s =
-        prepare(db, "SELECT name FROM pragma_table_xinfo(?) WHERE hidden != 0 LIMIT 1");
-    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(s.get());
-    if (rc == SQLITE_DONE)
-        return {};
-    if (rc != SQLITE_ROW)
-        damaged(db);
-    const unsigned char* name = sqlite3_column_text(s.get(), 0);
-    return name ? reinterpret_cast<const char*>(name) : "?";
+    return firstText(db, "SELECT name FROM pragma_table_xinfo(?) WHERE hidden != 0 LIMIT 1", table,
+                     "", "?");
 }
 
 // Whether the database has Firefox's two tables, as stored tables whose every value is read
