@@ -72,8 +72,14 @@ void stopAtFirstElement(void* scan, const xmlChar*, const xmlChar*, const xmlCha
     xmlStopParser(static_cast<PrologScan*>(scan)->parser);
 }
 
+// The parser may have begun a document (a DTD seen) that nothing takes over from it.
 struct FreeParser {
-    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+    void operator()(xmlParserCtxt* parser) const
+    {
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+    }
 };
 
 } // namespace
