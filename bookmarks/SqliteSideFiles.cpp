@@ -13,10 +13,12 @@
 namespace havenlist::bookmarks {
 namespace {
 
-// A file opened for reading at any offset, closed at the end; an absent one reads as empty.
+// A file opened for reading at any offset, closed at the end; an absent one, or one that is not
+// a regular file (a FIFO put in its place must not hold the import up), reads as empty.
 class SideFile {
 public:
-    explicit SideFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit SideFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
         struct stat st {};
         if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
@@ -206,9 +208,14 @@ SideFilePart hotJournal(const std::string& journalPath)
 
 void copyPrefix(const std::string& from, const std::string& to, std::uint64_t length)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         throw IoError::fromErrno(errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        throw IoError(ErrorCode::AccessDenied);
+    }
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;

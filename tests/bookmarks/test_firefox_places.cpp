@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using havenlist::bookmarks::NotBookmarkFile;
 using havenlist::bookmarks::readBookmarkSource;
@@ -95,6 +101,38 @@ TEST(FirefoxPlaces, ReadsAnyFolderDepthAndLinksNoFolderReaches)
     EXPECT_EQ(links[6].address, "https://deep.example/");
     EXPECT_EQ(links[6].folder.size(), std::string("Other Bookmarks").size() + 3000 * 2);
     EXPECT_EQ(links[7], (havenlist::test::Link{"https://orphan.example/", "Orphan", ""}));
+}
+
+// A FIFO where the write-ahead log or the journal would be is no side file: it never holds the
+// import up (opening it for reading would wait for a writer) and the database is read alone.
+TEST(FirefoxPlaces, AFifoBesideTheDatabaseIsPassedOver)
+{
+    for (const char* side : {"-wal", "-journal"}) {
+        TempDir dir;
+        const std::string path = dir.file("places.sqlite");
+        {
+            PlacesDatabase browser(path, false);
+        }
+        ASSERT_EQ(::mkfifo((path + side).c_str(), 0600), 0);
+        std::promise<std::size_t> read;
+        std::future<std::size_t> links = read.get_future();
+        std::thread reader([&] {
+            try {
+                read.set_value(linksOf(readBookmarkSource(path)).size());
+            } catch (...) {
+                read.set_exception(std::current_exception());
+            }
+        });
+        if (links.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << side << ": the import waits on the FIFO";
+            // A writer that comes and goes lets a blocked open return, so the test can end.
+            const int writer = ::open((path + side).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        reader.join();
+        EXPECT_EQ(links.get(), kProfile.size()) << side;
+    }
 }
 
 // A browser stopped in the middle of a transaction leaves the database with some of its pages
