@@ -144,6 +144,15 @@ void addList(CommandRegistry& commands)
     });
 }
 
+// An output named by an empty word (an unset variable in a script) is no file name: refused as
+// the system refuses one, never taken for "back to FILE".
+const std::string& namedOutput(const std::string& name)
+{
+    if (name.empty())
+        throw IoError(ErrorCode::InvalidFileName);
+    return name;
+}
+
 void addSort(CommandRegistry& commands)
 {
     struct Options {
@@ -153,8 +162,10 @@ void addSort(CommandRegistry& commands)
     auto* sort = commands.add("sort", "Sort the entries by a column and save.");
     addColumnOption(sort, "--by", o->by, "Column to sort by");
     sort->add_option("FILE", o->file, "Collection file")->required();
-    sort->add_option("-o,--output", o->output, "Save here instead of back to FILE");
-    commands.handle(sort, [o](const LockWait& wait) {
+    auto* output = sort->add_option("-o,--output", o->output, "Save here instead of back to FILE");
+    commands.handle(sort, [o, output](const LockWait& wait) {
+        if (output->count() > 0)
+            namedOutput(o->output);
         sortCommand(o->file, wait, column(o->by), o->output);
         return kSuccess;
     });
@@ -186,7 +197,7 @@ void addCopy(CommandRegistry& commands)
     copy->add_option("FILE", o->file, "Collection file")->required();
     copy->add_option("OUT", o->output, "File to save to")->required();
     commands.handle(copy, [o](const LockWait& wait) {
-        copyCommand(o->file, wait, o->output);
+        copyCommand(o->file, wait, namedOutput(o->output));
         return kSuccess;
     });
 }
@@ -306,7 +317,9 @@ void addLinks(CommandRegistry& commands)
                                         "File to save to with --fix-moved (may be FILE)");
     fixMoved->needs(fixOutput);
     fixOutput->needs(fixMoved);
-    commands.handle(links, [o](const LockWait& wait) {
+    commands.handle(links, [o, fixOutput](const LockWait& wait) {
+        if (fixOutput->count() > 0)
+            namedOutput(o->links.fixMovedTo);
         LinksOptions options = o->links;
         options.progress = ::isatty(STDERR_FILENO);
         return linksCommand(o->file, wait, options, std::cout, std::cerr);

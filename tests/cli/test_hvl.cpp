@@ -295,6 +295,26 @@ TEST(HvlCopy, WritesWhatSaveAsWrites)
     EXPECT_EQ(io.err, "Invalid filename.\n");
 }
 
+// An empty output name (an unset variable in a script) is refused; it never means "back to FILE".
+TEST(HvlOutputName, AnEmptyOutputIsRefusedAndFileStaysAsItWas)
+{
+    WorkDir dir;
+    const std::string file = dir.file("list.hvl");
+    const std::string before = readBytes(kData + "/sample.hvl");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"sort", "--by", "web", "-o", "", file},
+        {"copy", file, ""},
+        {"links", "--fix-moved", "-o", "", file},
+    };
+    for (const auto& args : commandLines) {
+        writeBytes(file, before);
+        const HvlResult result = runHvl(args);
+        EXPECT_EQ(result.status, 2) << args[0];
+        EXPECT_EQ(result.err, "Invalid filename.\n") << args[0];
+        EXPECT_EQ(readBytes(file), before) << args[0];
+    }
+}
+
 TEST(HvlAdd, AppendsOrFillsTheNewEntry)
 {
     WorkDir dir;
