@@ -135,6 +135,11 @@ for attempt in 1 2 3; do
   echo "    the Open dialog, attempt $attempt: the windows are $(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
   find_window '^Open$' && xdotool windowactivate --sync "$found" key Escape
   wait_until 10 gone "$found" || true
+  # A name that lost its U+FFFD names no file: its error box goes before the next attempt.
+  if find_window '^[Hh]avenlist$'; then
+    xdotool windowactivate --sync "$found" key Return
+    wait_until 10 gone "$found" || true
+  fi
 done
 opens_and_saves "the name from the Open dialog"
 stop
