@@ -64,7 +64,13 @@ std::optional<Columns> linkColumns(const std::vector<std::string>& header)
 // libcsv's parser, strict, freed with its buffer.
 class Parser {
 public:
-    Parser() { csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI); }
+    Parser()
+    {
+        csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+        // libcsv grows a field 128 bytes at a time by default: a field of megabytes would be
+        // copied over and over.
+        csv_set_blk_size(&parser_, 64 * 1024);
+    }
     ~Parser() { csv_free(&parser_); }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;

@@ -73,10 +73,14 @@ void JsonBlockStream::refill()
 
 std::string readUpTo(FileHandle& file, std::size_t most)
 {
-    std::string bytes(most, '\0');
+    // The room grows with what comes: most files are far smaller than their bound, and a
+    // folder of small shortcuts must not cost the bound for each.
+    std::string bytes(std::min<std::size_t>(most, 64 * 1024), '\0');
     std::size_t got = 0;
     while (got < most) {
-        const std::size_t n = file.readSome(bytes.data() + got, most - got);
+        if (got == bytes.size())
+            bytes.resize(std::min(most, bytes.size() * 2));
+        const std::size_t n = file.readSome(bytes.data() + got, bytes.size() - got);
         if (n == 0)
             break;
         got += n;

@@ -75,9 +75,20 @@ ErrorKind kindOf(ErrorCode code)
     return factsOf(code).kind;
 }
 
-Error::Error(ErrorCode code) : std::runtime_error(textFor(code)), code_(code) {}
+// An error is also made where no descriptor is left (the link check's "Too many open files."),
+// and there the sanitizer's check of the new object's dynamic type, which needs a pipe to read
+// memory safely, fails and reports a sound object as broken: the check is off for these two.
+#define HAVENLIST_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
 
-Error::Error(ErrorCode code, const std::string& text) : std::runtime_error(text), code_(code) {}
+HAVENLIST_NO_VPTR_CHECK Error::Error(ErrorCode code)
+    : std::runtime_error(textFor(code)), code_(code)
+{
+}
+
+HAVENLIST_NO_VPTR_CHECK Error::Error(ErrorCode code, const std::string& text)
+    : std::runtime_error(text), code_(code)
+{
+}
 
 std::string Error::textFor(ErrorCode code)
 {
