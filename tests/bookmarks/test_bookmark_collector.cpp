@@ -15,19 +15,17 @@ namespace {
 TEST(BookmarkCollector, TurnsCrAndSubAnywhereIntoBlanks)
 {
     const std::string plain = "https://example.org/a-page-of-21"; // 32 bytes
+    auto trimmed = [](std::string s) {
+        const std::size_t first = s.find_first_not_of(' ');
+        return first == std::string::npos ? std::string()
+                                          : s.substr(first, s.find_last_not_of(' ') - first + 1);
+    };
     for (const char uncarried : {'\r', '\x1a'})
         for (std::size_t at = 0; at < plain.size(); ++at) {
             std::string text = plain;
             text[at] = uncarried;
             std::string expected = plain;
             expected[at] = ' ';
-            auto trimmed = [](std::string s) {
-                while (!s.empty() && s.front() == ' ')
-                    s.erase(0, 1);
-                while (!s.empty() && s.back() == ' ')
-                    s.pop_back();
-                return s;
-            };
             BookmarkList list;
             BookmarkCollector collector(list);
             collector.add(text, text.substr(0, at + 1));
