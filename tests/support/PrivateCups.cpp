@@ -65,11 +65,13 @@ QString PrivateCups::start()
                           QStringLiteral("-s"), path("cups-files.conf")});
     if (!daemon_.waitForStarted(10000))
         return QStringLiteral("cupsd did not start");
+    // lpstat -r succeeds whether or not the scheduler answers; only its words tell.
     const QDeadlineTimer deadline(60000);
-    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-r")})) {
+    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-r")}) ||
+           !lastOutput_.startsWith(QStringLiteral("scheduler is running"))) {
         if (daemon_.state() == QProcess::NotRunning || deadline.hasExpired())
-            return QStringLiteral("cupsd did not come up: ") + lastFailure_ + QStringLiteral("; ") +
-                   QString::fromLocal8Bit(daemon_.readAll());
+            return QStringLiteral("cupsd did not come up: ") + lastFailure_ + lastOutput_ +
+                   QStringLiteral("; ") + QString::fromLocal8Bit(daemon_.readAll());
         QThread::msleep(100);
     }
     return {};
@@ -80,6 +82,7 @@ bool PrivateCups::run(const QString& tool, const QStringList& arguments) const
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(cupsProgram(tool), arguments);
@@ -92,9 +95,10 @@ bool PrivateCups::run(const QString& tool, const QStringList& arguments) const
                                                         : QStringLiteral("no answer in time"));
         return false;
     }
+    lastOutput_ = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
-    lastFailure_ = tool + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
+    lastFailure_ = tool + QStringLiteral(": ") + lastOutput_;
     return false;
 }
 

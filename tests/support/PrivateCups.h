@@ -38,6 +38,7 @@ private:
     QTemporaryDir root_;
     QProcess daemon_;
     mutable QString lastFailure_;
+    mutable QString lastOutput_;
 };
 
 } // namespace havenlist::test

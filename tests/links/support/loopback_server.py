@@ -78,6 +78,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def answer(self, status, body=b"", headers=()):
+        # The request stops counting as busy before its reply leaves: once the client has the
+        # reply it may send its next request, and that must never find this one still counted.
+        self.leave_busy()
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -106,12 +109,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for key in (self.local, "all"):
                 busy_now[key] = busy_now.get(key, 0) + 1
                 busy_most[key] = max(busy_most.get(key, 0), busy_now[key])
+            self.busy = True
         try:
             self.answer_request(path)
         finally:
-            with lock:
-                for key in (self.local, "all"):
-                    busy_now[key] -= 1
+            self.leave_busy()
+
+    def leave_busy(self):
+        with lock:
+            if not getattr(self, "busy", False):
+                return
+            self.busy = False
+            for key in (self.local, "all"):
+                busy_now[key] -= 1
 
     def answer_request(self, path):
         if self.delay:
@@ -122,6 +132,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(int(path.split("/")[2]) / 1000.0)
             self.answer(200, b"a slow page\n")
         elif path == "/reset":
+            self.leave_busy()
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.close_connection = True
             self.connection.close()
@@ -138,6 +149,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(int(code), b"", [("Location", location)])
         elif path in RAW_REPLIES:
             self.close_connection = True
+            self.leave_busy()
             self.wfile.write(RAW_REPLIES[path])
         elif path.startswith("/status/"):
             self.answer(int(path.split("/")[2]), b"error page\n")
