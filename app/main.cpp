@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,28 @@ int refuseOptions(const QCommandLineParser& parser)
     return 1;
 }
 
+// Prints --help's or --version's text. A text that did not reach its place (a full disk, a
+// closed pipe) is a failure, never a success.
+int printText(const QString& text)
+{
+    errno = 0;
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, bytes.size(), stdout) == std::size_t(bytes.size()) &&
+        std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "havenlist: standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return 1;
+}
+
+// What --help or --version asks for, as Qt would show it.
+int answerHelpOrVersion(const QCommandLineParser& parser)
+{
+    if (parser.isSet(QStringLiteral("help")))
+        return printText(parser.helpText());
+    return printText(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                     QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+}
+
 // Whether Qt could find a window system: one named, or a display to connect to.
 bool windowSystemNamed(const QStringList& arguments)
 {
@@ -97,9 +121,7 @@ int main(int argc, char* argv[])
         (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")))) {
         // Qt's help and version texts want an application object; a window-free one does.
         QCoreApplication terminalOnly(argc, argv);
-        if (parser.isSet(QStringLiteral("help")))
-            parser.showHelp(); // exits
-        parser.showVersion();  // exits
+        return answerHelpOrVersion(parser);
     }
     if (!parsed && !windowSystemNamed(arguments)) {
         // Nothing Qt could take out of the arguments: what is wrong is wrong for the program.
@@ -114,10 +136,8 @@ int main(int argc, char* argv[])
         parsed = parseOptions(parser, QCoreApplication::arguments());
         if (!parsed)
             return refuseOptions(parser);
-        if (parser.isSet(QStringLiteral("help")))
-            parser.showHelp(); // exits
-        if (parser.isSet(QStringLiteral("version")))
-            parser.showVersion(); // exits
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")))
+            return answerHelpOrVersion(parser);
     }
 
     // The windows ask for "MS Sans Serif", a face few systems have. Where it is missing it stands

@@ -336,6 +336,24 @@ void flushStandardOutput()
         throw IoError::fromErrno(errno ? errno : EIO);
 }
 
+// Reports the exception being handled; the exit status that follows from it.
+int reportFailure()
+{
+    try {
+        throw;
+    } catch (const FileInUse& e) {
+        std::cerr << e.path() << " is in use by another program\n";
+        return kIoFailure;
+    } catch (...) {
+        const Error error = errorOf(std::current_exception());
+        // A refusal names what the user gave as it is; a failure reads as the error box does.
+        if (kindOf(error.code()) == ErrorKind::Refusal)
+            return refuse(error.what());
+        std::cerr << asShownInErrorBox(error.what()) << '\n';
+        return kIoFailure;
+    }
+}
+
 } // namespace
 
 int runHvl(int argc, char** argv)
@@ -364,8 +382,15 @@ int runHvl(int argc, char** argv)
             for (const std::string& word : app.remaining())
                 if (word.empty() || word[0] != '-')
                     return refuse("Unknown command: " + word);
-        const int status = app.exit(e);
-        return status == 0 ? kSuccess : kRefused;
+        if (app.exit(e) != 0)
+            return kRefused;
+        // --help's text must have reached its place too.
+        try {
+            flushStandardOutput();
+        } catch (...) {
+            return reportFailure();
+        }
+        return kSuccess;
     }
     LockWait wait;
     if (const std::string problem = readWait(waitText, wait); !problem.empty())
@@ -376,16 +401,8 @@ int runHvl(int argc, char** argv)
         const int status = handler ? (*handler)(wait) : kSuccess;
         flushStandardOutput();
         return status;
-    } catch (const FileInUse& e) {
-        std::cerr << e.path() << " is in use by another program\n";
-        return kIoFailure;
     } catch (...) {
-        const Error error = errorOf(std::current_exception());
-        // A refusal names what the user gave as it is; a failure reads as the error box does.
-        if (kindOf(error.code()) == ErrorKind::Refusal)
-            return refuse(error.what());
-        std::cerr << asShownInErrorBox(error.what()) << '\n';
-        return kIoFailure;
+        return reportFailure();
     }
 }
 

@@ -48,6 +48,12 @@ for display in "with a display" "without a display"; do
   out=$(run --version 2>"$work/err") && status=0 || status=$?
   { [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass ||
     fail "--version $display: status $status, output: $out $(cat "$work/err")"
+  # Text that cannot be written is a failure, named, never a success.
+  for option in --help --version; do
+    run "$option" >/dev/full 2>"$work/err" && status=0 || status=$?
+    { [ $status -eq 1 ] && grep -q 'No space left on device' "$work/err"; } && pass ||
+      fail "$option $display onto a full disk: status $status, stderr: $(cat "$work/err")"
+  done
   for bad in "--frobnicate" "-q" "$work/two.hvl $work/two.hvl"; do
     # shellcheck disable=SC2086
     run $bad >"$work/out" 2>"$work/err" && status=0 || status=$?

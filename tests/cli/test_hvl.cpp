@@ -421,9 +421,12 @@ TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
 
 TEST(HvlOutputErrors, AFullStandardOutputIsAnIoError)
 {
-    const HvlResult r = runHvl({"list", kData + "/sample.hvl"}, "/dev/full");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Disk full.\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"list", kData + "/sample.hvl"}, {"--help"}, {"list", "--help"}}) {
+        const HvlResult r = runHvl(args, "/dev/full");
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, "Disk full.\n") << testing::PrintToString(args);
+    }
 }
 
 TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
