@@ -57,11 +57,14 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
     if (exists && S_ISDIR(st.st_mode))
         throw IoError::fromErrno(EISDIR);
 
-    // Opened by the name given, as links such as /dev/stdout only lead there that way.
+    // Opened by the name given, as links such as /dev/stdout only lead there that way. Without
+    // waiting: a pipe nobody reads would hold the save up for good, so it is refused as reading
+    // one is, with "File access denied".
     if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = createFile(path, O_WRONLY | O_TRUNC, &err);
+        const int fd = createFile(path, O_WRONLY | O_TRUNC | O_NONBLOCK, &err);
         if (fd < 0)
-            throw IoError(writeErrorCode(err));
+            throw IoError(writeErrorCode(err == ENXIO ? EACCES : err));
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         out_ = FileHandle(fd);
         return;
     }

@@ -189,6 +189,35 @@ TEST_F(BadInput, AnythingButARegularFileIsRefusedAtOnce)
     writer.join();
 }
 
+// Save As onto a pipe that no program reads: the error box at once, the window still the
+// collection's, unsaved. Should the save wait on the pipe, a reader comes after a while and
+// takes the file, which the checks below tell from a refusal.
+TEST_F(BadInput, SavingAsAPipeNobodyReadsIsRefusedAtOnce)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("pipe.hvl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    load({{"https://kept.example/", "kept"}});
+    form->AddWeb1Click();
+    dialogs.shown.clear();
+    dialogs.saveFiles.push_back(fifo);
+    form->SaveAs1Click();
+    EXPECT_EQ(dialogs.shown, QStringList({"save", "error: File access denied."}));
+    EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
+    EXPECT_EQ(entries().size(), 2u);
+    done = true;
+    reader.join();
+}
+
 // Bytes of a file name that are not UTF-8 come back exactly from the path the window keeps,
 // which shows them as Qt shows such a name (U+FFFD), with no escape left in what is shown.
 TEST(FileNames, KeepEveryByteOfANameAndShowItReadably)

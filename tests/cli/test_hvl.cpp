@@ -407,6 +407,19 @@ TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
         EXPECT_EQ(r.err,
                   args[args.size() - (args[0] == "add" ? 2 : 1)] + " is not a regular file\n");
     }
+    // Written to, a pipe nobody reads is refused at once; one with a reader takes the file.
+    const std::string sample = kData + "/sample.hvl";
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"copy", sample, fifo},
+                                               {"sort", "--by", "web", sample, "-o", fifo},
+                                               {"export", sample, "-o", fifo}}) {
+        const HvlResult r = runHvl(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, "File access denied.\n") << testing::PrintToString(args);
+    }
+    const HvlResult piped = runHvl({"copy", sample, "/dev/stdout"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, readBytes(sample));
     // Read only, it is refused as the window refuses it, at once: no writer ever comes (a
     // command that waited would hold the test up to its time limit).
     for (const auto& args : std::vector<std::vector<std::string>>{{"check", fifo},
