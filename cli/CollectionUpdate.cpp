@@ -2,9 +2,7 @@
 
 #include "cli/NumberText.h"
 #include "collection/CollectionReader.h"
-#include "collection/CollectionWriter.h"
 #include "collection/Errors.h"
-#include "collection/SafeSaveFile.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -59,9 +57,7 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
     if (collection.unread().any())
         throw Error(ErrorCode::Refused, unreadText(file, collection) + "; not saved");
     change(collection);
-    refuseOversized(file, collection.webCount());
-    SafeSaveFile out(file, held);
-    writeCollection(out, collection.grid(), collection.webCount());
+    collection.saveHeld(file, held);
 }
 
 void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,

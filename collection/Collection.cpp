@@ -78,6 +78,15 @@ void Collection::saveAs(const std::string& path, const LockWait& wait)
     modified_ = false;
 }
 
+void Collection::saveHeld(const std::string& path, const LockedFile& held)
+{
+    refuseOversized(path, webCount_);
+    SafeSaveFile out(path, held);
+    writeCollection(out, grid_, webCount_);
+    diskStamp_ = out.written();
+    modified_ = false;
+}
+
 void Collection::clear()
 {
     webCount_ = 1;

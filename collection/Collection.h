@@ -71,6 +71,10 @@ public:
     // Writes the collection to `path`, which then becomes its file; a failed save leaves the
     // name as it was. Marks the collection saved.
     void saveAs(const std::string& path, const LockWait& wait);
+    // Writes the collection back to `path`, whose exclusive lock `held` the caller has held
+    // since it read the file, so no other program's save comes between; the lock stays the
+    // caller's. Marks the collection saved.
+    void saveHeld(const std::string& path, const LockedFile& held);
 
     // New: one entry, both cells empty, and saved. The file name stays.
     void clear();
