@@ -23,10 +23,6 @@ using havenlist::Dialogs;
 using havenlist::Panel;
 
 TForm1* Form1 = nullptr;
-std::int32_t WebCount = 1;
-bool Modified = false;
-QString CurFileName = QStringLiteral("Untitled");
-std::unique_ptr<havenlist::CollectionReader> WebFile;
 
 namespace {
 
@@ -68,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    WebGrid1 = new havenlist::StringGrid(client);
+    WebGrid1 = new havenlist::StringGrid(collection_.grid(), client);
     WebGrid1->setObjectName(QStringLiteral("WebGrid1"));
     layout->addWidget(WebGrid1, 1);
     createBottomBar();
@@ -114,6 +110,9 @@ TForm1::~TForm1()
     // An editor still open closes while the widgets go, and its notification must not reach
     // a window that is already half destroyed.
     disconnect(WebGrid1, nullptr, this, nullptr);
+    // The view stops following the collection's grid before the collection goes.
+    delete WebGrid1;
+    WebGrid1 = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -254,8 +253,8 @@ void TForm1::FormCreate()
     Panel5->setCaption(QStringLiteral("1"));
     Modified = false;
     Panel5->setColor(kTeal);
-    CurFileName = kUntitled;
-    setWindowTitle(QStringLiteral("Havenlist - ") + CurFileName);
+    setCurFileName(kUntitled);
+    setWindowTitle(QStringLiteral("Havenlist - ") + CurFileName());
     describeCount();
 }
 
@@ -308,5 +307,16 @@ void TForm1::describeCount()
 
 void TForm1::showFileName()
 {
-    setWindowTitle(QStringLiteral("Havenlist - ") + fileNamePartOf(CurFileName));
+    setWindowTitle(QStringLiteral("Havenlist - ") + fileNamePartOf(CurFileName()));
+}
+
+QString TForm1::CurFileName() const
+{
+    const std::string& path = collection_.fileName();
+    return path.empty() ? kUntitled : pathFromNative(path);
+}
+
+void TForm1::setCurFileName(const QString& path)
+{
+    collection_.setFileName(path == kUntitled ? std::string() : nativePath(path));
 }

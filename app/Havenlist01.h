@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/FileStamp.h"
+#include "collection/Collection.h"
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
@@ -17,7 +17,6 @@ class QToolBar;
 class QToolButton;
 
 namespace havenlist {
-class CollectionReader;
 class CommandLock;
 struct DroppedLink;
 class ListingPrinter;
@@ -31,6 +30,21 @@ class TForm1 : public QMainWindow {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+private:
+    // The collection the window shows and works on; declared before everything that refers to
+    // it, and outliving the grid view (which ~TForm1 deletes first).
+    havenlist::Collection collection_;
+
+public:
+    // The window's names for the collection's state, which the document holds: the entry count,
+    // whether it changed since it was opened or saved, the reader of an Open under way, and the
+    // file's path ("Untitled" before the first Open or Save As).
+    std::int32_t& WebCount = collection_.webCount();
+    bool& Modified = collection_.modified();
+    std::unique_ptr<havenlist::CollectionReader>& WebFile = collection_.reader();
+    QString CurFileName() const;
+    void setCurFileName(const QString& path);
 
     havenlist::StringGrid* WebGrid1;
     QToolBar* ToolBar1;
@@ -143,13 +157,7 @@ private:
 
     std::unique_ptr<havenlist::ListingPrinter> printer_;
     havenlist::CommandLock* commandLock_ = nullptr;
-    // The version of CurFileName on disk as this window last opened or saved it.
-    std::optional<havenlist::FileStamp> diskVersion_;
 };
 
-// The collection state beside the grid, living for the whole run.
+// The program's one main window, living for the whole run.
 extern TForm1* Form1;
-extern std::int32_t WebCount;
-extern bool Modified;
-extern QString CurFileName;
-extern std::unique_ptr<havenlist::CollectionReader> WebFile;

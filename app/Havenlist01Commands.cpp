@@ -4,9 +4,7 @@
 
 #include "app/Havenlist02.h"
 #include "app/SortProgress.h"
-#include "collection/EntryAppend.h"
 #include "collection/Search.h"
-#include "collection/Sort.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/ListingPrinter.h"
 #include "widgets/Panel.h"
@@ -37,7 +35,7 @@ void raiseBevels(Panel* panel)
 void TForm1::AddWeb1Click()
 {
     guarded([this] {
-        havenlist::addEmptyEntry(WebGrid1->grid(), WebCount);
+        collection_.addEmptyEntry();
         showCount();
         markChanged();
     });
@@ -52,20 +50,10 @@ void TForm1::deleteWeb()
 {
     havenlist::BusyCursor busy;
     markChanged();
-    havenlist::Grid& grid = WebGrid1->grid();
-    // Row 0 alone is the title row of an empty collection, no entry: nothing is deleted, and the
-    // count never goes below 0.
-    if (grid.rowCount() < 2)
+    // The last entry is emptied rather than removed; an empty collection stays as it is.
+    if (!collection_.deleteEntry(collection_.grid().selectionTop()))
         return;
-    if (grid.rowCount() == 2) {
-        grid.setCell(havenlist::kWebColumn, 1, {});
-        grid.setCell(havenlist::kRemarkColumn, 1, {});
-        return;
-    }
-    --WebCount;
     showCount();
-    // Every entry below the current one moves up a row and the last row goes.
-    grid.removeRowShifting(grid.selectionTop());
     // The current cell now holds the next entry; a screen reader reads it out.
     WebGrid1->announceCurrentCell();
 }
@@ -123,13 +111,13 @@ void TForm1::WebGrid1SetEditText(int, int, const QString&)
 
 bool TForm1::Sorting(int column)
 {
-    return havenlist::sortWithProgress(this, WebGrid1->grid(), column, *commandLock_);
+    return havenlist::sortWithProgress(this, collection_.grid(), column, *commandLock_);
 }
 
 void TForm1::Web1Click()
 {
     guarded([this] {
-        if (Form1->Sorting(havenlist::kWebColumn))
+        if (Sorting(havenlist::kWebColumn))
             markChanged();
     });
 }
@@ -137,7 +125,7 @@ void TForm1::Web1Click()
 void TForm1::Remark2Click()
 {
     guarded([this] {
-        if (Form1->Sorting(havenlist::kRemarkColumn))
+        if (Sorting(havenlist::kRemarkColumn))
             markChanged();
     });
 }
@@ -156,33 +144,33 @@ void TForm1::Search(int column)
         return;
     }
     const QByteArray bytes = text->toUtf8();
-    havenlist::Grid& grid = WebGrid1->grid();
     const int row = [&] {
         havenlist::BusyCursor busy;
-        return havenlist::findFirstRow(grid, column, bytes.toStdString());
+        return collection_.find(column, bytes.toStdString());
     }();
     if (row < 0) {
         Dialogs::current().message(
             this, QString::fromUtf8(havenlist::notFoundMessage(bytes.toStdString(), column)));
         return;
     }
+    havenlist::Grid& grid = collection_.grid();
     grid.setCurrentCol(column);
     grid.setCurrentRow(row);
 }
 
 void TForm1::Adress1Click()
 {
-    guarded([] { Form1->Search(havenlist::kWebColumn); });
+    guarded([this] { Search(havenlist::kWebColumn); });
 }
 
 void TForm1::Remark1Click()
 {
-    guarded([] { Form1->Search(havenlist::kRemarkColumn); });
+    guarded([this] { Search(havenlist::kRemarkColumn); });
 }
 
 void TForm1::Print1Click()
 {
-    guarded([this] { printer_->print(this, WebGrid1->grid(), [] { return WebCount; }); });
+    guarded([this] { printer_->print(this, collection_.grid(), [this] { return WebCount; }); });
 }
 
 void TForm1::Help2Click()
@@ -193,7 +181,7 @@ void TForm1::Help2Click()
 void TForm1::About1Click()
 {
     guarded([this] {
-        TForm2 box(Form1);
+        TForm2 box(this);
         Dialogs::current().showModal(box);
     });
 }

@@ -4,8 +4,6 @@
 
 #include "app/DroppedLinks.h"
 #include "app/FileNames.h"
-#include "collection/EntryAppend.h"
-#include "collection/Grid.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CommandLock.h"
 #include "widgets/StringGrid.h"
@@ -57,7 +55,7 @@ void TForm1::addLinks(const std::vector<DroppedLink>& links)
         havenlist::BusyCursor busy;
         // What a browser sends is outside text, appended by the collection's own rules.
         std::string address, title;
-        havenlist::appendEntries(WebGrid1->grid(), WebCount, links.size(), [&](std::size_t i) {
+        collection_.append(links.size(), [&](std::size_t i) {
             address = links[i].address.toStdString();
             title = links[i].title.toStdString();
             return havenlist::EntryText{address, title};

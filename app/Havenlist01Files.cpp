@@ -3,10 +3,9 @@
 #include "app/Havenlist01.h"
 
 #include "app/FileNames.h"
-#include "collection/CollectionReader.h"
-#include "collection/CollectionWriter.h"
 #include "collection/Errors.h"
 #include "collection/PathParts.h"
+#include "collection/SafeSaveFile.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CommandLock.h"
 #include "widgets/Panel.h"
@@ -34,7 +33,7 @@ bool TForm1::saveChangesPrompt()
     if (!Modified)
         return true;
     switch (Dialogs::current().confirm(this, QStringLiteral("Save Changes To ") +
-                                                 fileNamePartOf(CurFileName))) {
+                                                 fileNamePartOf(CurFileName()))) {
     case Confirmation::Yes:
         save();
         // Changes the user asked to keep are never dropped: a save that did not happen stops
@@ -54,11 +53,9 @@ void TForm1::New1Click()
         if (!saveChangesPrompt())
             return;
         havenlist::BusyCursor busy;
-        WebCount = 1;
         // An open cell editor closes as the rows go, and its closing marks the collection
         // changed; so the collection is marked saved once the rows are replaced, as Open does.
-        WebGrid1->grid().replaceEntryRows(havenlist::CellTable(1));
-        WebGrid1->grid().fixTitleRow();
+        collection_.clear();
         Panel5->setCaption(QStringLiteral("1"));
         markSaved();
     });
@@ -77,9 +74,7 @@ void TForm1::Open1Click()
 
 void TForm1::openCollection(const QString& path)
 {
-    WebFile = std::make_unique<havenlist::CollectionReader>(nativePath(path), kLockWait);
-    if (!WebFile->signatureMatches()) {
-        WebFile.reset();
+    if (!collection_.beginOpen(nativePath(path), kLockWait)) {
         Dialogs::current().message(this, QString::fromStdString(havenlist::Error::textFor(
                                              havenlist::ErrorCode::IncorrectFileVersion)));
         return;
@@ -87,18 +82,9 @@ void TForm1::openCollection(const QString& path)
     // The whole file is read before anything changes, so a failed read leaves the
     // collection and its name as they were.
     havenlist::BusyCursor busy;
-    havenlist::LoadedCollection loaded = WebFile->load();
-    const std::optional<havenlist::FileStamp> version = WebFile->stamp();
-    WebFile.reset();
-    diskVersion_ = version;
-    CurFileName = path;
-    OpenDialog1.initialDir = initialFolderOf(CurFileName);
+    collection_.finishOpen([this] { showCount(); });
+    OpenDialog1.initialDir = initialFolderOf(CurFileName());
     SaveDialog1.initialDir = OpenDialog1.initialDir;
-    WebCount = loaded.webCount;
-    showCount();
-    WebGrid1->grid().replaceEntryRows(std::move(loaded.entries));
-    // Every entry row shown is saved: the title row is never one of them.
-    WebGrid1->grid().fixTitleRow();
     showFileName();
     markSaved();
 }
@@ -110,7 +96,7 @@ void TForm1::Save1Click()
 
 void TForm1::save()
 {
-    if (CurFileName == kUntitled) {
+    if (CurFileName() == kUntitled) {
         saveAs();
         return;
     }
@@ -120,16 +106,15 @@ void TForm1::save()
 
 bool TForm1::writeCurrentFile()
 {
-    std::optional<havenlist::FileStamp> expected = diskVersion_;
+    std::optional<havenlist::FileStamp> expected = collection_.diskStamp();
     for (;;) {
         try {
             havenlist::BusyCursor busy;
-            diskVersion_ = havenlist::writeCollection(nativePath(CurFileName), WebGrid1->grid(),
-                                                      WebCount, {kLockWait, expected});
+            collection_.save(kLockWait, expected);
             return true;
         } catch (const havenlist::FileChanged& changed) {
             const QString question =
-                fileNamePartOf(CurFileName) +
+                fileNamePartOf(CurFileName()) +
                 QStringLiteral(" was changed by another program since it was opened. Replace it?");
             if (Dialogs::current().confirm(this, question) != Confirmation::Yes)
                 return false;
@@ -153,10 +138,8 @@ void TForm1::saveAs()
     havenlist::BusyCursor busy;
     // The file is written before the collection takes its name, so a failed save leaves the
     // name, the caption and the dialogs' folders as they were.
-    diskVersion_ = havenlist::writeCollection(nativePath(path), WebGrid1->grid(), WebCount,
-                                              {kLockWait, std::nullopt});
-    CurFileName = path;
-    OpenDialog1.initialDir = initialFolderOf(CurFileName);
+    collection_.saveAs(nativePath(path), kLockWait);
+    OpenDialog1.initialDir = initialFolderOf(CurFileName());
     SaveDialog1.initialDir = OpenDialog1.initialDir;
     showFileName();
     markSaved();

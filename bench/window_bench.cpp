@@ -82,8 +82,8 @@ bool failedCommand(benchmark::State& state, int messagesBefore, bool resultRight
 
 bool bigCollectionLoaded()
 {
-    return loaded == Loaded::Big && WebCount > 0 &&
-           window->WebGrid1->grid().rowCount() == WebCount + 1;
+    return loaded == Loaded::Big && window->WebCount > 0 &&
+           window->WebGrid1->grid().rowCount() == window->WebCount + 1;
 }
 
 std::uintmax_t fileSize(const std::string& path)
@@ -104,12 +104,12 @@ bool use(benchmark::State& state, Loaded wanted)
         } else {
             window->WebGrid1->grid().replaceEntryRows(
                 CollectionGenerator(3).entries(kSmallEntries));
-            WebCount = kSmallEntries;
+            window->WebCount = kSmallEntries;
             settle();
             loaded = Loaded::Small;
         }
     }
-    if (WebCount > 0 && window->WebGrid1->grid().rowCount() == WebCount + 1)
+    if (window->WebCount > 0 && window->WebGrid1->grid().rowCount() == window->WebCount + 1)
         return true;
     loaded = Loaded::Other;
     state.SkipWithError("the collection did not open");
@@ -167,8 +167,8 @@ void SaveFloor(benchmark::State& state)
         bytes += "\r\n";
     };
     line("Havenlist v.1.0");
-    line(std::to_string(WebCount));
-    for (int row = 1; row <= WebCount; ++row) {
+    line(std::to_string(window->WebCount));
+    for (int row = 1; row <= window->WebCount; ++row) {
         line(grid.cell(0, row));
         line(grid.cell(1, row));
     }
@@ -202,7 +202,7 @@ void SaveInWindow(benchmark::State& state)
         window->SaveAs1Click();
         state.PauseTiming();
         // The saved copy holds what was opened: the same bytes, so the same size.
-        const bool saved = !Modified && expected > 0 && fileSize(savedPath()) == expected;
+        const bool saved = !window->Modified && expected > 0 && fileSize(savedPath()) == expected;
         state.ResumeTiming();
         if (failedCommand(state, before, saved, "Save As"))
             break;
@@ -287,7 +287,7 @@ void SortInWindow(benchmark::State& state)
     for (auto _ : state) {
         const int before = dialogs->messages;
         window->Web1Click();
-        const bool sorted = Modified && window->WebGrid1->grid().rowCount() == rows;
+        const bool sorted = window->Modified && window->WebGrid1->grid().rowCount() == rows;
         if (failedCommand(state, before, sorted, "Sort"))
             break;
     }
@@ -381,7 +381,7 @@ int main(int argc, char** argv)
                                  "extrapolated)",
                                  0, 90},
         });
-    Modified = false;
+    window->Modified = false;
     std::remove(savedPath().c_str());
     return status;
 }

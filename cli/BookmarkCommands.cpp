@@ -5,8 +5,8 @@
 #include "bookmarks/BookmarkSource.h"
 #include "cli/CollectionUpdate.h"
 #include "cli/NumberText.h"
-#include "cli/OpenedCollection.h"
 #include "collection/CellTable.h"
+#include "collection/Collection.h"
 #include "collection/EntryAppend.h"
 #include "collection/Errors.h"
 
@@ -97,13 +97,13 @@ void importInto(const ImportRequest& request, const LockWait& wait,
                 const std::vector<BookmarkList>& lists, std::ostream& err)
 {
     std::size_t added = 0, present = 0;
-    updateCollection(request.into, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
+    updateCollection(request.into, wait, MissingFile::StartNew, [&](Collection& c) {
         // Views: nothing changes the grid or the lists until the set is done with.
         std::unordered_set<std::string_view> held;
-        const bool fresh = isNewCollection(c.grid, c.webCount);
+        const bool fresh = isNewCollection(c.grid(), c.webCount());
         if (!fresh)
-            for (int row = 1; row <= c.webCount; ++row)
-                held.emplace(c.grid.cell(kWebColumn, row));
+            for (int row = 1; row <= c.webCount(); ++row)
+                held.emplace(c.grid().cell(kWebColumn, row));
         std::vector<std::pair<const BookmarkList*, std::size_t>> adding;
         for (const BookmarkList& list : lists)
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -114,7 +114,7 @@ void importInto(const ImportRequest& request, const LockWait& wait,
             }
         added = adding.size();
         Remarks remark(request.folders);
-        appendEntries(c.grid, c.webCount, adding.size(), [&](std::size_t k) {
+        c.append(adding.size(), [&](std::size_t k) {
             const auto& [list, i] = adding[k];
             return EntryText{list->address(i), remark(*list, i)};
         });
@@ -148,10 +148,8 @@ void importCommand(const ImportRequest& request, const LockWait& wait, std::ostr
                 entries.appendRow(list.address(i), remark(list, i));
     }
     const std::size_t links = static_cast<std::size_t>(entries.rowCount());
-    OpenedCollection c;
-    c.webCount = entries.rowCount();
-    c.grid.replaceEntryRows(std::move(entries));
-    saveCollection(request.output, wait, c);
+    Collection c(std::move(entries));
+    c.saveAs(request.output, wait);
     err << "Imported " << counted(links, "link", "links") << " from "
         << counted(request.sources.size(), "file", "files") << leftOutNote(lists) << '\n';
 }
@@ -160,13 +158,13 @@ void exportCommand(const std::string& file, const LockWait& wait, const std::str
                    const std::string& format, std::ostream& err)
 {
     refuseWritingOverSources(output, {file});
-    const OpenedCollection c = openCollection(file, wait);
+    const Collection c = Collection::open(file, wait);
     std::string extension = std::filesystem::path(output).extension().string();
     for (char& ch : extension)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const bool xbel = format.empty() ? extension == ".xbel" : format == "xbel";
     const bookmarks::ExportSummary s = bookmarks::exportBookmarks(
-        output, c.grid, c.webCount,
+        output, c.grid(), c.webCount(),
         xbel ? bookmarks::ExportFormat::Xbel : bookmarks::ExportFormat::NetscapeHtml);
     err << "Exported " << counted(static_cast<std::size_t>(s.written), "link", "links");
     if (s.skipped)

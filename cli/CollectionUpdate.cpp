@@ -2,9 +2,7 @@
 
 #include "cli/NumberText.h"
 #include "collection/CollectionReader.h"
-#include "collection/CollectionWriter.h"
 #include "collection/Errors.h"
-#include "collection/SafeSaveFile.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -23,14 +21,14 @@ bool sameFile(const std::string& file, const std::string& output)
 
 // What the file read holds beyond the entries it gave, which a save of them drops: "list.hvl
 // holds 3 lines after its 120 entries and 40 bytes after an end-of-file mark (Ctrl+Z)".
-std::string unreadText(const std::string& file, const OpenedCollection& c)
+std::string unreadText(const std::string& file, const Collection& c)
 {
-    const auto lines = static_cast<std::size_t>(c.unread.linesAfterEntries);
-    const auto bytes = static_cast<std::size_t>(c.unread.bytesAfterEndMark);
+    const auto lines = static_cast<std::size_t>(c.unread().linesAfterEntries);
+    const auto bytes = static_cast<std::size_t>(c.unread().bytesAfterEndMark);
     std::string text = file + " holds ";
     if (lines > 0)
         text += counted(lines, "line", "lines") + " after its " +
-                counted(static_cast<std::size_t>(c.webCount), "entry", "entries");
+                counted(static_cast<std::size_t>(c.webCount()), "entry", "entries");
     if (lines > 0 && bytes > 0)
         text += " and ";
     if (bytes > 0)
@@ -41,7 +39,7 @@ std::string unreadText(const std::string& file, const OpenedCollection& c)
 } // namespace
 
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
-                      const std::function<void(OpenedCollection&)>& change)
+                      const std::function<void(Collection&)>& change)
 {
     // Reading a pipe would wait for a writer, and writing back into one makes no file.
     struct stat st {};
@@ -50,32 +48,30 @@ void updateCollection(const std::string& file, const LockWait& wait, MissingFile
 
     const LockedFile held =
         LockedFile::acquire(file, LockKind::Exclusive, wait, missing == MissingFile::StartNew);
-    OpenedCollection collection;
+    Collection collection;
     if (held.exists()) {
         CollectionReader reader(held);
-        collection = readCollection(reader);
+        collection = Collection::read(reader);
     }
     // Saved back, the file would lose it without a word.
-    if (collection.unread.any())
+    if (collection.unread().any())
         throw Error(ErrorCode::Refused, unreadText(file, collection) + "; not saved");
     change(collection);
-    refuseOversized(file, collection.webCount);
-    SafeSaveFile out(file, held);
-    writeCollection(out, collection.grid, collection.webCount);
+    collection.saveHeld(file, held);
 }
 
 void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,
-                        const std::function<void(OpenedCollection&)>& change)
+                        const std::function<void(Collection&)>& change)
 {
     if (sameFile(file, output)) {
         updateCollection(file, wait, MissingFile::Refuse, change);
         return;
     }
-    OpenedCollection c = openCollection(file, wait);
+    Collection c = Collection::open(file, wait);
     change(c);
-    saveCollection(output, wait, c);
+    c.saveAs(output, wait);
     // FILE keeps it; the user learns that OUT has not got it.
-    if (c.unread.any())
+    if (c.unread().any())
         std::cerr << unreadText(file, c) << "; left out of " << output << '\n';
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/OpenedCollection.h"
+#include "collection/Collection.h"
 #include "collection/FileLock.h"
 
 #include <functional>
@@ -24,13 +24,13 @@ enum class MissingFile {
 // file may hold; in every refusal and failure the file stays as it was. Throws Error (IoError for a
 // file failure); what `change` throws ends the update too, nothing saved.
 void updateCollection(const std::string& file, const LockWait& wait, MissingFile missing,
-                      const std::function<void(OpenedCollection&)>& change);
+                      const std::function<void(Collection&)>& change);
 
 // Reads the collection file, lets `change` change it, and saves the result as `output`. When
 // `output` is empty or names the file read, this is updateCollection, the lock held throughout;
 // otherwise the file is read, then `output` written, each under its own lock, and what the file
 // holds beyond its entries is named on standard error as left out of `output`.
 void updateCollectionTo(const std::string& file, const std::string& output, const LockWait& wait,
-                        const std::function<void(OpenedCollection&)>& change);
+                        const std::function<void(Collection&)>& change);
 
 } // namespace havenlist::cli

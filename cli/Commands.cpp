@@ -3,8 +3,8 @@
 #include "cli/CollectionUpdate.h"
 #include "cli/Duplicates.h"
 #include "cli/LineEscape.h"
-#include "cli/OpenedCollection.h"
 #include "cli/SortProgressLine.h"
+#include "collection/Collection.h"
 #include "collection/EntryAppend.h"
 #include "collection/Errors.h"
 #include "collection/Listing.h"
@@ -19,13 +19,13 @@ namespace {
 
 void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out)
 {
-    out << openCollection(file, wait).webCount << '\n';
+    out << Collection::open(file, wait).webCount() << '\n';
 }
 
 void listCommand(const std::string& file, const LockWait& wait, int copies, std::ostream& out)
 {
-    const OpenedCollection c = openCollection(file, wait);
-    writeListing(c.grid, c.webCount, copies, [&out](std::string_view line) {
+    const Collection c = Collection::open(file, wait);
+    writeListing(c.grid(), c.webCount(), copies, [&out](std::string_view line) {
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
     });
@@ -35,7 +35,7 @@ void sortCommand(const std::string& file, const LockWait& wait, int column,
                  const std::string& output)
 {
     updateCollectionTo(file, output, wait,
-                       [column](OpenedCollection& c) { sortShowingProgress(c.grid, column); });
+                       [column](Collection& c) { sortShowingProgress(c, column); });
 }
 
 void findCommand(const std::string& file, const LockWait& wait, int column, const std::string& text,
@@ -44,8 +44,8 @@ void findCommand(const std::string& file, const LockWait& wait, int column, cons
     // Find asks for the text before it looks at the collection.
     if (text.empty())
         throw Error(ErrorCode::Refused, forgottenTextMessage(column));
-    const OpenedCollection c = openCollection(file, wait);
-    const int row = findFirstRow(c.grid, column, text);
+    const Collection c = Collection::open(file, wait);
+    const int row = c.find(column, text);
     if (row < 0)
         throw Error(ErrorCode::Refused, notFoundMessage(text, column));
     out << row << '\n';
@@ -53,21 +53,21 @@ void findCommand(const std::string& file, const LockWait& wait, int column, cons
 
 void copyCommand(const std::string& file, const LockWait& wait, const std::string& output)
 {
-    updateCollectionTo(file, output, wait, [](OpenedCollection&) {});
+    updateCollectionTo(file, output, wait, [](Collection&) {});
 }
 
 void addCommand(const std::string& file, const LockWait& wait, const std::string& web,
                 const std::string& remark)
 {
-    updateCollection(file, wait, MissingFile::StartNew, [&](OpenedCollection& c) {
-        appendEntries(c.grid, c.webCount, 1, [&](std::size_t) { return EntryText{web, remark}; });
+    updateCollection(file, wait, MissingFile::StartNew, [&](Collection& c) {
+        c.append(1, [&](std::size_t) { return EntryText{web, remark}; });
     });
 }
 
 void duplicatesCommand(const std::string& file, const LockWait& wait, std::ostream& out)
 {
-    const OpenedCollection c = openCollection(file, wait);
-    for (const DuplicateAddress& d : findDuplicates(c.grid, c.webCount)) {
+    const Collection c = Collection::open(file, wait);
+    for (const DuplicateAddress& d : findDuplicates(c.grid(), c.webCount())) {
         out << escapedField(d.address) << '\t';
         for (std::size_t i = 0; i < d.entries.size(); ++i)
             out << (i ? " " : "") << d.entries[i];

@@ -3,11 +3,11 @@
 #include "cli/CollectionUpdate.h"
 #include "cli/LineEscape.h"
 #include "cli/NumberText.h"
-#include "cli/OpenedCollection.h"
 #include "cli/ProgressLine.h"
-#include "collection/Grid.h"
+#include "collection/Collection.h"
 #include "links/LinkChecker.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace havenlist::cli {
@@ -23,27 +23,12 @@ int saveWithMovedReplaced(const std::string& file, const std::string& output, co
                           const std::unordered_map<std::string, std::string>& moved)
 {
     int replaced = 0;
-    updateCollectionTo(file, output, wait, [&](OpenedCollection& c) {
-        replaced = replaceMovedAddresses(c.grid, c.webCount, moved);
-    });
+    updateCollectionTo(file, output, wait,
+                       [&](Collection& c) { replaced = c.replaceAddresses(moved); });
     return replaced;
 }
 
 } // namespace
-
-int replaceMovedAddresses(Grid& grid, int webCount,
-                          const std::unordered_map<std::string, std::string>& moved)
-{
-    int replaced = 0;
-    for (int row = 1; row <= webCount; ++row) {
-        const auto found = moved.find(std::string(grid.cell(kWebColumn, row)));
-        if (found == moved.end())
-            continue;
-        grid.setCell(kWebColumn, row, found->second);
-        ++replaced;
-    }
-    return replaced;
-}
 
 int linksCommand(const std::string& file, const LockWait& wait, const LinksOptions& options,
                  std::ostream& out, std::ostream& err)
@@ -51,9 +36,9 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
     std::vector<int> rows;
     std::vector<std::string> addresses;
     {
-        const OpenedCollection c = openCollection(file, wait);
-        for (int row = 1; row <= c.webCount; ++row) {
-            const std::string_view web = c.grid.cell(kWebColumn, row);
+        const Collection c = Collection::open(file, wait);
+        for (int row = 1; row <= c.webCount(); ++row) {
+            const std::string_view web = c.grid().cell(kWebColumn, row);
             if (web.empty())
                 continue;
             rows.push_back(row);

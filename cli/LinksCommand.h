@@ -2,10 +2,8 @@
 
 #include <ostream>
 #include <string>
-#include <unordered_map>
 
 namespace havenlist {
-class Grid;
 struct LockWait;
 } // namespace havenlist
 
@@ -24,10 +22,5 @@ struct LinksOptions {
 // entry with `all`), the summary on `err`. Returns 1 when an address is dead, otherwise 0.
 int linksCommand(const std::string& file, const LockWait& wait, const LinksOptions& options,
                  std::ostream& out, std::ostream& err);
-
-// Replaces each web address of entries 1..webCount that is a key of `moved` by its value;
-// returns how many entries changed.
-int replaceMovedAddresses(Grid& grid, int webCount,
-                          const std::unordered_map<std::string, std::string>& moved);
 
 } // namespace havenlist::cli

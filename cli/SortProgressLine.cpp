@@ -1,5 +1,6 @@
 #include "cli/SortProgressLine.h"
 
+#include "collection/Collection.h"
 #include "collection/Sort.h"
 
 #include <cstdio>
@@ -7,14 +8,14 @@
 
 namespace havenlist::cli {
 
-void sortShowingProgress(Grid& grid, int column)
+void sortShowingProgress(Collection& collection, int column)
 {
-    if (grid.rowCount() - 1 < kSortProgressEntries || !::isatty(STDERR_FILENO)) {
-        sortRows(grid, column);
+    if (collection.grid().rowCount() - 1 < kSortProgressEntries || !::isatty(STDERR_FILENO)) {
+        collection.sort(column);
         return;
     }
     int shown = -1;
-    sortRows(grid, column, [&shown](std::int64_t done, std::int64_t total) {
+    collection.sort(column, [&shown](std::int64_t done, std::int64_t total) {
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
         if (percent != shown) {
             shown = percent;

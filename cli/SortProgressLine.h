@@ -1,12 +1,15 @@
 #pragma once
 
-#include "collection/Grid.h"
 #include "collection/Sort.h"
+
+namespace havenlist {
+class Collection;
+}
 
 namespace havenlist::cli {
 
 // Sorts the grid's entry rows by the column. A long sort shows "Sorting... N%" on standard error
 // when that is a terminal, one line rewritten in place and ended once the sort is done.
-void sortShowingProgress(Grid& grid, int column);
+void sortShowingProgress(Collection& collection, int column);
 
 } // namespace havenlist::cli

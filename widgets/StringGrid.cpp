@@ -49,7 +49,12 @@ protected:
 
 } // namespace
 
-StringGrid::StringGrid(QWidget* parent) : QTableView(parent)
+StringGrid::StringGrid(QWidget* parent) : StringGrid(*new MemoryGrid, parent, true) {}
+
+StringGrid::StringGrid(MemoryGrid& grid, QWidget* parent) : StringGrid(grid, parent, false) {}
+
+StringGrid::StringGrid(MemoryGrid& grid, QWidget* parent, bool owned)
+    : QTableView(parent), ownGrid_(owned ? &grid : nullptr), grid_(grid)
 {
     installAccessibility();
     setAccessibleName(QStringLiteral("Collection"));

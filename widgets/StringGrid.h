@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <memory>
+
 namespace havenlist {
 
 class CellEditorDelegate;
@@ -19,7 +21,10 @@ class StringGrid : public QTableView {
     Q_OBJECT
 
 public:
+    // A grid of its own.
     explicit StringGrid(QWidget* parent = nullptr);
+    // A view of `grid`, which outlives it (a collection document's entries).
+    explicit StringGrid(MemoryGrid& grid, QWidget* parent = nullptr);
     ~StringGrid() override;
 
     MemoryGrid& grid() { return grid_; }
@@ -64,6 +69,7 @@ protected slots:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    StringGrid(MemoryGrid& grid, QWidget* parent, bool owned);
     void setUpLook();
     void followGridCurrent(int col, int row);
     void adoptEditor(QLineEdit* editor, const QModelIndex& index);
@@ -74,7 +80,8 @@ private:
     void beforeReset();
     void afterReset();
 
-    MemoryGrid grid_;
+    std::unique_ptr<MemoryGrid> ownGrid_; // when no grid was given
+    MemoryGrid& grid_;
     StringGridModel* model_ = nullptr;
     CellEditorDelegate* delegate_ = nullptr;
     QPointer<QLineEdit> editor_;

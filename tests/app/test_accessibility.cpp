@@ -119,7 +119,7 @@ TEST_F(Accessibility, FocusReturnsToTheGridAfterEveryCommandAndBox)
          [](TForm1& f) { f.Remark1Click(); }},
         {"New, prompt cancelled",
          [this] {
-             Modified = true;
+             form->Modified = true;
              dialogs.confirmations.push_back(Confirmation::Cancel);
          },
          [](TForm1& f) { f.New1Click(); }},
@@ -144,7 +144,7 @@ TEST_F(Accessibility, FocusReturnsToTheGridAfterEveryCommandAndBox)
         ASSERT_FALSE(focus.empty());
         EXPECT_EQ(focus.back().child,
                   StringGridAccessible::childIndexOf(form->WebGrid1->currentIndex()));
-        Modified = false;
+        form->Modified = false;
     }
 }
 

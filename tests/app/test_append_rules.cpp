@@ -116,7 +116,7 @@ TEST_P(AppendRules, DroppedOnTheWindow)
         links.push_back({QString::fromStdString(address), QString::fromStdString(title)});
     form->addLinks(links);
     EXPECT_EQ(entries(), GetParam().expected);
-    EXPECT_EQ(WebCount, static_cast<int>(GetParam().expected.size()));
+    EXPECT_EQ(form->WebCount, static_cast<int>(GetParam().expected.size()));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join("; ").toStdString();
 }
 

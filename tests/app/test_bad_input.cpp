@@ -63,7 +63,7 @@ TEST_F(BadInput, TenMegabytePasteFillsTheCell)
     text.replace(0, 8, "https://");
     pasteIntoCurrentCell(text);
     EXPECT_EQ(grid().cell(0, 1), text.toStdString());
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 
     // The window goes on working with it: a search through it, a save and a reopening.
     dialogs.inputs.push_back(QString("xxxx"));

@@ -48,7 +48,7 @@ TEST_P(CommandErrors, AreShownAndTheWindowGoesOn)
     EXPECT_TRUE(form->isVisible());
     // The window still takes commands.
     form->AddWeb1->trigger();
-    EXPECT_EQ(WebCount, 2);
+    EXPECT_EQ(form->WebCount, 2);
     EXPECT_EQ(countText(), "2");
 }
 

@@ -102,7 +102,7 @@ TEST_F(Drops, BrowserLinkFillsTheEmptyEntryOfANewCollection)
         Qt::CopyAction);
     EXPECT_EQ(entries(), (Entries{{"https://example.org/caf%C3%A9", "Café — menu"}}));
     EXPECT_EQ(countText(), "1");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_TRUE(indicatorIsLime());
     EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
     EXPECT_TRUE(dialogs.shown.isEmpty());
@@ -127,7 +127,7 @@ TEST_F(Drops, LinksGoToTheEndAsAddWebPutsThem)
                                   {"https://e.example/x", ""},
                                   {"https://f.example/", ""},
                                   {"https://g.example/", ""}}));
-    EXPECT_EQ(WebCount, 7);
+    EXPECT_EQ(form->WebCount, 7);
     EXPECT_EQ(countText(), "7");
     EXPECT_TRUE(indicatorIsLime());
     EXPECT_EQ(grid().currentRow(), 1);
@@ -149,7 +149,7 @@ TEST_F(Drops, WhatHoldsNoAddressIsRefusedAndChangesNothing)
               Qt::IgnoreAction);
 
     EXPECT_EQ(entries(), (Entries{{"", ""}}));
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -162,12 +162,12 @@ TEST_F(Drops, DroppedFileOpensAsFileOpenDoes)
               Qt::CopyAction);
     EXPECT_EQ(entries(), (Entries{{"http://a", "one"}, {"http://b", ""}}));
     EXPECT_EQ(countText(), "2");
-    EXPECT_EQ(CurFileName, file);
+    EXPECT_EQ(form->CurFileName(), file);
     EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
     EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
     EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
     EXPECT_EQ(form->OpenDialog1.fileName, file);
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << "no prompt without changes, no dialog";
 }
 
@@ -180,14 +180,14 @@ TEST_F(Drops, DroppedFileAsksAboutUnsavedChangesFirst)
     EXPECT_EQ(dropOnGrid(*fileManagerFiles({uriOf(file)})), Qt::CopyAction);
     EXPECT_EQ(dialogs.shown, QStringList{"confirm: Save Changes To Untitled"});
     EXPECT_EQ(entries(), (Entries{{"", ""}, {"", ""}}));
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
 
     dialogs.confirmations.push_back(Confirmation::No);
     EXPECT_EQ(dropOnGrid(*fileManagerFiles({uriOf(file)})), Qt::CopyAction);
     EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(entries(), (Entries{{"http://a", "one"}, {"http://b", ""}}));
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
 }
 
@@ -200,7 +200,7 @@ TEST_F(Drops, DroppedFileThatIsNoCollectionShowsWhatFileOpenShows)
     EXPECT_EQ(dialogs.shown,
               (QStringList{"message: Incorrect File Version !", "error: File not found."}));
     EXPECT_EQ(entries(), (Entries{{"http://keep", "me"}}));
-    EXPECT_EQ(CurFileName, "Untitled");
+    EXPECT_EQ(form->CurFileName(), "Untitled");
     EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
 }
 
@@ -218,7 +218,7 @@ TEST_F(Drops, TextDroppedIntoTheCellEditorIsEditing)
     EXPECT_EQ(grid().cell(1, 1), "") << "the title stays out of an editor";
     EXPECT_EQ(grid().rowCount(), 2);
     EXPECT_EQ(countText(), "1");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 TEST_F(Drops, HundredThousandLinksInOneUriList)
@@ -229,7 +229,7 @@ TEST_F(Drops, HundredThousandLinksInOneUriList)
         uris << QString("https://site%1.example/articles/%1?ref=list").arg(i);
     EXPECT_EQ(dropOnGrid(*fileManagerFiles(uris)), Qt::CopyAction);
 
-    EXPECT_EQ(WebCount, 100001);
+    EXPECT_EQ(form->WebCount, 100001);
     EXPECT_EQ(countText(), "100001");
     EXPECT_EQ(grid().rowCount(), 100002);
     EXPECT_EQ(grid().cell(0, 1), "http://first");

@@ -81,12 +81,12 @@ protected:
             if (editable[row])
                 shown.push_back(rows[row]);
         }
-        EXPECT_EQ(WebCount, static_cast<int>(shown.size()));
+        EXPECT_EQ(form->WebCount, static_cast<int>(shown.size()));
         EXPECT_EQ(countText(), QString::number(shown.size()));
         form->Save1Click();
-        ASSERT_FALSE(Modified);
+        ASSERT_FALSE(form->Modified);
 
-        CollectionReader reader(CurFileName.toStdString());
+        CollectionReader reader(form->CurFileName().toStdString());
         ASSERT_TRUE(reader.signatureMatches());
         const LoadedCollection saved = reader.load();
         Entries written;
@@ -96,7 +96,7 @@ protected:
         EXPECT_EQ(written, shown);
 
         std::vector<std::string> printed;
-        writeListing(grid(), WebCount, 1,
+        writeListing(grid(), form->WebCount, 1,
                      [&](std::string_view line) { printed.emplace_back(line); });
         std::vector<std::string> expected = {std::string(kListingHeader), " ", " "};
         for (const auto& [web, remark] : shown)
@@ -119,18 +119,18 @@ TEST_F(EmptyCollection, TheTitleRowTakesNoEdits)
         key(opener);
     EXPECT_FALSE(form->WebGrid1->isEditing());
     EXPECT_EQ(grid().cell(0, 0), "Web Address");
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 TEST_F(EmptyCollection, DeleteLeavesTheCountAtZero)
 {
     key(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(WebCount, 0);
+    EXPECT_EQ(form->WebCount, 0);
     EXPECT_EQ(countText(), "0");
     EXPECT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(grid().cell(0, 0), "Web Address");
     EXPECT_EQ(grid().cell(1, 0), "Remark");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_EQ(shownRows(), (Entries{{"Web Address", "Remark"}}));
     expectShownRowsSavedAndPrinted();
 }
@@ -140,7 +140,7 @@ TEST_F(EmptyCollection, AnAddressTypedAfterDeleteAndAddIsSaved)
 {
     key(Qt::Key_D, Qt::ControlModifier);
     key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(WebCount, 1);
+    EXPECT_EQ(form->WebCount, 1);
     EXPECT_EQ(grid().fixedRows(), 1);
     EXPECT_TRUE(form->WebGrid1->horizontalHeader()->isVisible());
     key(Qt::Key_Down);
@@ -149,7 +149,7 @@ TEST_F(EmptyCollection, AnAddressTypedAfterDeleteAndAddIsSaved)
     EXPECT_EQ(shownRows(), (Entries{{"http://kept.example", ""}}));
     expectShownRowsSavedAndPrinted();
 
-    dialogs.openFiles.push_back(CurFileName);
+    dialogs.openFiles.push_back(form->CurFileName());
     form->Open1Click();
     EXPECT_EQ(entries(), (Entries{{"http://kept.example", ""}}));
 }

@@ -40,10 +40,10 @@ protected:
         file.write(kFull);
         file.close();
         form->openFile(full);
-        ASSERT_EQ(WebCount, 10'000'000);
+        ASSERT_EQ(form->WebCount, 10'000'000);
         form->AddWeb1->trigger();
-        ASSERT_EQ(WebCount, 10'000'001);
-        ASSERT_TRUE(Modified);
+        ASSERT_EQ(form->WebCount, 10'000'001);
+        ASSERT_TRUE(form->Modified);
     }
 
     static QString refusal(const QString& path)
@@ -60,7 +60,7 @@ TEST_F(EntryBound, SaveIsRefusedAndTheFileStays)
 {
     form->Save1->trigger();
     EXPECT_EQ(dialogs.shown, QStringList{refusal(full)});
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_EQ(contentsOf(full), kFull);
     EXPECT_EQ(hvlCheck(full), "10000000\n");
     EXPECT_TRUE(form->isVisible());
@@ -73,9 +73,9 @@ TEST_F(EntryBound, SaveAsWritesNoFileAndKeepsTheName)
     form->SaveAs1->trigger();
     EXPECT_EQ(dialogs.shown, (QStringList{"save", refusal(other)}));
     EXPECT_FALSE(QFile::exists(other));
-    EXPECT_EQ(CurFileName, full);
+    EXPECT_EQ(form->CurFileName(), full);
     EXPECT_EQ(form->windowTitle(), "Havenlist - full.hvl");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
     void change()
     {
         form->AddWeb1Click();
-        ASSERT_TRUE(Modified);
+        ASSERT_TRUE(form->Modified);
     }
 
     QTemporaryDir dir;
@@ -54,10 +54,10 @@ TEST_F(FileCommands, OpenLoadsTheFileAndTakesItsName)
     EXPECT_EQ(entries(), (Entries{{"http://a", "one"}, {"http://b", ""}}));
     EXPECT_EQ(countText(), "2");
     EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
-    EXPECT_EQ(CurFileName, file);
+    EXPECT_EQ(form->CurFileName(), file);
     EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
     EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_EQ(dialogs.fileDialogs.at(0).filter, "Havenlists|*.hvl|All Files|*.*");
 }
 
@@ -91,7 +91,7 @@ TEST_F(FileCommands, NewWithAnOpenCellEditorEndsSaved)
         form->New1Click();
         EXPECT_FALSE(form->WebGrid1->isEditing());
         EXPECT_EQ(entries(), (Entries{{"", ""}}));
-        EXPECT_FALSE(Modified);
+        EXPECT_FALSE(form->Modified);
         EXPECT_FALSE(indicatorIsLime());
         EXPECT_EQ(countText(), "1");
     }
@@ -103,12 +103,12 @@ TEST_F(FileCommands, SaveOnAnUntitledCollectionRunsSaveAs)
     dialogs.saveFiles.push_back(std::nullopt);
     form->Save1Click();
     EXPECT_EQ(dialogs.shown, QStringList{"save"});
-    EXPECT_TRUE(Modified);
-    EXPECT_EQ(CurFileName, "Untitled");
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(form->CurFileName(), "Untitled");
 
     dialogs.saveFiles.push_back(path("new.hvl"));
     form->Save1Click();
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_EQ(form->windowTitle(), "Havenlist - new.hvl");
     EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
     EXPECT_EQ(read(path("new.hvl")), QByteArray("Havenlist v.1.0\r\n2\r\n\r\n\r\n\r\n\r\n"));
@@ -134,7 +134,7 @@ TEST_P(Prompt, GuardsNewOpenAndClosing)
     form->New1Click();
     EXPECT_EQ(dialogs.shown.at(1), "confirm: Save Changes To two.hvl");
     EXPECT_EQ(entries().size(), c.goesOn ? 1u : 3u);
-    EXPECT_EQ(Modified, !c.goesOn);
+    EXPECT_EQ(form->Modified, !c.goesOn);
     EXPECT_EQ(read(file).count("\r\n"), c.answer == Confirmation::Yes ? 8 : 6);
 
     change();
@@ -162,13 +162,13 @@ TEST_F(FileCommands, YesWhoseSaveDoesNotHappenKeepsTheChanges)
     dialogs.saveFiles.push_back(std::nullopt);
     form->New1Click();
     EXPECT_EQ(entries().size(), 2u);
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 
     dialogs.confirmations.push_back(Confirmation::Yes);
     dialogs.saveFiles.push_back(path("missing-folder/x.hvl"));
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs.shown.last(), "error: Invalid filename.");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 TEST_F(FileCommands, ClosingWithoutChangesAsksNothing)
@@ -203,11 +203,11 @@ TEST_F(FileCommands, OpenThatFailsChangesNothing)
         openFile(c.file);
         EXPECT_EQ(dialogs.shown.last(), c.shown) << c.file.toStdString();
         EXPECT_EQ(entries(), before);
-        EXPECT_EQ(CurFileName, good);
+        EXPECT_EQ(form->CurFileName(), good);
         EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
-        EXPECT_TRUE(Modified);
+        EXPECT_TRUE(form->Modified);
         EXPECT_EQ(countText(), "3");
-        EXPECT_EQ(WebFile, nullptr);
+        EXPECT_EQ(form->WebFile, nullptr);
         EXPECT_EQ(form->OpenDialog1.initialDir, dir.path());
         EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
     }
@@ -220,10 +220,10 @@ TEST_F(FileCommands, SaveAsThatFailsKeepsTheNameAndTheFolders)
     dialogs.saveFiles.push_back(path("absent-folder/x.hvl"));
     form->SaveAs1Click();
     EXPECT_EQ(dialogs.shown.last(), "error: Invalid filename.");
-    EXPECT_EQ(CurFileName, path("two.hvl"));
+    EXPECT_EQ(form->CurFileName(), path("two.hvl"));
     EXPECT_EQ(form->windowTitle(), "Havenlist - two.hvl");
     EXPECT_EQ(form->SaveDialog1.initialDir, dir.path());
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_P(SortProgressCases, CancelLeavesCollectionAsItWas)
     EXPECT_EQ(shown, c.progressShown);
     EXPECT_EQ(modal, c.progressShown);
     EXPECT_EQ(entries(), c.after);
-    EXPECT_EQ(Modified, c.modified);
+    EXPECT_EQ(form->Modified, c.modified);
     EXPECT_EQ(indicatorIsLime(), c.modified);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);

@@ -189,9 +189,9 @@ TEST_P(WaysIn, ChangeNothingWhileTheSortRunsAndTheResultIsExact)
                                    });
     ASSERT_TRUE(ran) << "the progress dialog never appeared";
     EXPECT_EQ(entries(), entriesOf(mixedEntries(kEntries), w.column));
-    EXPECT_EQ(WebCount, kEntries);
+    EXPECT_EQ(form->WebCount, kEntries);
     EXPECT_EQ(countText(), QString::number(kEntries));
-    EXPECT_TRUE(Modified) << "a completed sort marks the collection changed";
+    EXPECT_TRUE(form->Modified) << "a completed sort marks the collection changed";
     EXPECT_TRUE(indicatorIsLime());
     EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
     EXPECT_TRUE(form->isVisible());
@@ -281,7 +281,7 @@ TEST_F(LongSort, SessionEndStopsTheSortAndLeavesTheCollectionAsItWas)
     EXPECT_TRUE(stoppedAtOnce);
     EXPECT_EQ(entries(), unsorted());
     EXPECT_EQ(countText(), QString::number(kEntries));
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_FALSE(indicatorIsLime());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(", ").toStdString();
@@ -349,13 +349,13 @@ TEST_F(LongSort, AnOpenEditorIsClosedWithItsTextBeforeTheSortReadsTheColumn)
     QTest::keyClick(form->WebGrid1, Qt::Key_A);
     ASSERT_TRUE(form->WebGrid1->isEditing());
     QTest::keyClicks(form->WebGrid1->cellEditor(), "aa typed");
-    Modified = false;
+    form->Modified = false;
     WorkerGate gate;
     const bool ran = whileSortRuns([this] { form->Web1Click(); },
                                    [&](QProgressDialog&) {
                                        EXPECT_FALSE(form->WebGrid1->isEditing());
                                        EXPECT_EQ(grid().cell(kWebColumn, 5), "aaa typed");
-                                       EXPECT_TRUE(Modified) << "the closing is an edit";
+                                       EXPECT_TRUE(form->Modified) << "the closing is an edit";
                                        gate.open();
                                    });
     ASSERT_TRUE(ran);
@@ -432,7 +432,7 @@ TEST_F(LongSort, TheWindowAnswersThroughoutAMillionEntrySort)
     ASSERT_TRUE(ran);
     EXPECT_EQ(countText(), "1000000");
     EXPECT_EQ(grid().cell(kWebColumn, 1), firstWeb);
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 } // namespace

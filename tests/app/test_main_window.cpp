@@ -40,9 +40,9 @@ TEST_F(MainWindow, StartsWithTitleRowOneEmptyEntryAndSavedState)
     EXPECT_EQ(grid().currentRow(), 1);
     EXPECT_EQ(countText(), "1");
     EXPECT_EQ(form->Panel5->color(), QColor(0, 128, 128));
-    EXPECT_FALSE(Modified);
-    EXPECT_EQ(WebCount, 1);
-    EXPECT_EQ(CurFileName, "Untitled");
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(form->WebCount, 1);
+    EXPECT_EQ(form->CurFileName(), "Untitled");
     EXPECT_EQ(Form1, form.get());
 }
 
@@ -83,7 +83,7 @@ TEST_F(MainWindow, AddWebAppendsAnEmptyEntryAndKeepsTheCurrentCell)
     EXPECT_EQ(entries().back(), (std::pair<std::string, std::string>{"", ""}));
     EXPECT_EQ(grid().currentRow(), 1);
     EXPECT_EQ(countText(), "6");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_TRUE(indicatorIsLime());
 }
 
@@ -109,8 +109,8 @@ TEST_P(DeleteWeb, RemovesTheCurrentEntry)
     EXPECT_EQ(grid().currentRow(), c.rowAfter);
     EXPECT_EQ(grid().currentCol(), c.currentCol);
     EXPECT_EQ(countText(), c.count);
-    EXPECT_EQ(WebCount, QString(c.count).toInt());
-    EXPECT_TRUE(Modified);
+    EXPECT_EQ(form->WebCount, QString(c.count).toInt());
+    EXPECT_TRUE(form->Modified);
     EXPECT_TRUE(indicatorIsLime());
 }
 
@@ -151,16 +151,16 @@ TEST_F(MainWindow, CopyWebTakesTheWebCellOfTheCurrentRowAndChangesNothing)
     grid().setCurrentCell(0, 2);
     form->CopyWeb1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 TEST_F(MainWindow, OpeningAndClosingAnEditorWithoutTypingMarksChanged)
 {
     QLineEdit* editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_TRUE(indicatorIsLime());
 }
 
@@ -168,7 +168,7 @@ TEST_F(MainWindow, TypingIntoACellStoresTheTextAndMarksChanged)
 {
     form->WebGrid1->setFocus();
     QTest::keyClicks(form->WebGrid1, "x");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     QWidget* editor = QApplication::focusWidget();
     QTest::keyClicks(editor, "yz");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -185,9 +185,9 @@ TEST_F(MainWindow, ShortcutsRunTheirCommandsInsideAnOpenEditor)
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://kept.example");
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(WebCount, 2);
+    EXPECT_EQ(form->WebCount, 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(WebCount, 1);
+    EXPECT_EQ(form->WebCount, 1);
     EXPECT_EQ(entries(), (Entries{{"", ""}}));
 }
 
@@ -195,11 +195,11 @@ TEST_F(MainWindow, LeftPressOnAPanelLowersItAndItsReleaseAnywhereRunsTheCommand)
 {
     QTest::mousePress(form->Panel3, Qt::LeftButton);
     EXPECT_TRUE(form->Panel3->isLowered());
-    EXPECT_EQ(WebCount, 1);
+    EXPECT_EQ(form->WebCount, 1);
     QTest::mouseRelease(form->Panel3, Qt::LeftButton, {}, QPoint(-40, -40));
     EXPECT_FALSE(form->Panel3->isLowered());
     EXPECT_EQ(form->Panel3->bevelOuter(), Panel::Bevel::Raised);
-    EXPECT_EQ(WebCount, 2);
+    EXPECT_EQ(form->WebCount, 2);
 }
 
 TEST_F(MainWindow, RightReleaseOffThePanelLeavesItLoweredAndRunsNothing)
@@ -207,10 +207,10 @@ TEST_F(MainWindow, RightReleaseOffThePanelLeavesItLoweredAndRunsNothing)
     QTest::mousePress(form->Panel3, Qt::RightButton);
     QTest::mouseRelease(form->Panel3, Qt::RightButton, {}, QPoint(-40, -40));
     EXPECT_TRUE(form->Panel3->isLowered());
-    EXPECT_EQ(WebCount, 1);
+    EXPECT_EQ(form->WebCount, 1);
     QTest::mouseRelease(form->Panel3, Qt::RightButton);
     EXPECT_FALSE(form->Panel3->isLowered());
-    EXPECT_EQ(WebCount, 2);
+    EXPECT_EQ(form->WebCount, 2);
 }
 
 TEST_F(MainWindow, DoubleClickOnAPanelRunsTheCommandTwice)
@@ -219,7 +219,7 @@ TEST_F(MainWindow, DoubleClickOnAPanelRunsTheCommandTwice)
     QTest::mouseRelease(form->Panel3, Qt::LeftButton);
     QTest::mouseDClick(form->Panel3, Qt::LeftButton);
     QTest::mouseRelease(form->Panel3, Qt::LeftButton);
-    EXPECT_EQ(WebCount, 3);
+    EXPECT_EQ(form->WebCount, 3);
 }
 
 TEST_F(MainWindow, PressingAPanelKeepsTheCellEditorOpen)
@@ -253,7 +253,7 @@ TEST_F(MainWindow, HelpShowsTheFixedMessage)
     form->Help2Click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0], QString("message: You Don`t Need Help !\n\rUse Your Brain M@n !"));
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(RealDialogs, AboutShowsAFreshBoxThatEnterCloses)
     });
     form->About1Click();
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 TEST_F(RealDialogs, PromptIsTheConfirmBoxAndEscapeCancels)
@@ -91,8 +91,8 @@ TEST_F(RealDialogs, PromptIsTheConfirmBoxAndEscapeCancels)
     form->New1Click();
     EXPECT_EQ(text, "Confirm|Save Changes To Untitled");
     EXPECT_EQ(buttons, (QStringList{"&Yes", "&No", "Cancel"}));
-    EXPECT_TRUE(Modified);
-    EXPECT_EQ(WebCount, 2);
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(form->WebCount, 2);
 }
 
 TEST_F(RealDialogs, FindAsksInTheInputBoxAndReportsInAPlainMessageBox)
@@ -143,7 +143,7 @@ TEST_F(RealDialogs, BoxesShowUserTextAsTypedNeverAsMarkup)
     EXPECT_EQ(notFound.first, typed + " Not Found In \"Web\" Section.");
     EXPECT_TRUE(notFound.second);
 
-    CurFileName = QStringLiteral("/tmp/<u>list.hvl");
+    form->setCurFileName(QStringLiteral("/tmp/<u>list.hvl"));
     form->AddWeb1Click();
     std::pair<QString, bool> prompt;
     answerNextModal<QMessageBox>([&](QMessageBox* box) {
@@ -200,7 +200,7 @@ TEST_F(RealDialogs, LongWordsWrapWithinHalfTheScreenAndShowWhole)
     EXPECT_EQ(QString(notFound.text).remove(QLatin1Char('\n')),
               longWord + " Not Found In \"Web\" Section.");
 
-    CurFileName = QStringLiteral("/tmp/") + QString(200, QLatin1Char('n')) + ".hvl";
+    form->setCurFileName(QStringLiteral("/tmp/") + QString(200, QLatin1Char('n')) + ".hvl");
     form->AddWeb1Click();
     WrappedBox prompt;
     answerNextModal<QMessageBox>([&](QMessageBox* box) {
@@ -327,7 +327,7 @@ TEST_F(RealDialogs, SaveAsUsesThePlatformDialogWhereThereIsOneAndKeepsItsRules)
     });
     form->SaveAs1Click();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(CurFileName, dir.filePath("list.hvl"));
+    EXPECT_EQ(form->CurFileName(), dir.filePath("list.hvl"));
     EXPECT_TRUE(QFile::exists(dir.filePath("list.hvl")));
     EXPECT_EQ(form->SaveDialog1.fileName, dir.filePath("list.hvl"));
 }

@@ -45,9 +45,9 @@ protected:
     {
         dialogs.openFiles.push_back(file);
         form->Open1Click();
-        ASSERT_EQ(CurFileName, file);
+        ASSERT_EQ(form->CurFileName(), file);
         form->AddWeb1Click();
-        ASSERT_TRUE(Modified);
+        ASSERT_TRUE(form->Modified);
         form->Save1Click();
     }
 };
@@ -74,7 +74,7 @@ TEST_F(WindowSave, KeepsTheAclTheAttributesAndTheMode)
     openChangeAndSave(file);
 
     EXPECT_EQ(shown(), "open");
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_EQ(read(file), kThreeEntries);
     EXPECT_EQ(protectionOf(name), protection);
     ASSERT_EQ(::stat(name.c_str(), &after), 0);

@@ -67,7 +67,7 @@ protected:
     {
         dialogs.openFiles.push_back(file);
         form->Open1Click();
-        ASSERT_EQ(CurFileName, file);
+        ASSERT_EQ(form->CurFileName(), file);
     }
     // Adds an entry with hvl, as another program on the same file.
     void addWithHvl(const QString& web)
@@ -94,7 +94,7 @@ TEST_F(SharedFiles, SaveAsksBeforeReplacingWhatAnotherProgramSaved)
     form->Save1Click();
     EXPECT_EQ(dialogs.shown.last(), kChangedText);
     EXPECT_EQ(read(file), hvlsFile);
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 
     // Yes replaces it with the window's collection.
     dialogs.confirmations.push_back(Confirmation::Yes);
@@ -102,7 +102,7 @@ TEST_F(SharedFiles, SaveAsksBeforeReplacingWhatAnotherProgramSaved)
     EXPECT_EQ(dialogs.shown.last(), kChangedText);
     EXPECT_EQ(read(file),
               QByteArray("Havenlist v.1.0\r\n3\r\nhttp://a\r\none\r\nhttp://b\r\n\r\n\r\n\r\n"));
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 
     // The window's own save is no change by another program: the next save asks nothing.
     const qsizetype shown = dialogs.shown.size();
@@ -119,7 +119,7 @@ TEST_F(SharedFiles, TheUnsavedChangesPromptStopsWhenReplacingIsDeclined)
     form->New1Click();
     EXPECT_EQ(dialogs.shown.last(), kChangedText);
     EXPECT_EQ(entries().size(), 3u) << "New went on after the save was declined";
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 TEST_F(SharedFiles, OpenAndSaveWaitBrieflyForAnotherProgramsSave)
@@ -134,7 +134,7 @@ TEST_F(SharedFiles, OpenAndSaveWaitBrieflyForAnotherProgramsSave)
         OtherProgramsLock saving(file, std::chrono::milliseconds(400));
         form->Save1Click();
     }
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
     EXPECT_EQ(dialogs.shown, QStringList{"open"});
 
     // A file held for longer than the wait is reported as it always was.
@@ -144,7 +144,7 @@ TEST_F(SharedFiles, OpenAndSaveWaitBrieflyForAnotherProgramsSave)
         form->Save1Click();
     }
     EXPECT_EQ(dialogs.shown.last(), "error: I/O error 11.");
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 TEST_F(SharedFiles, TenSavesLeaveTheUsersFilesBesideTheCollection)
@@ -159,7 +159,7 @@ TEST_F(SharedFiles, TenSavesLeaveTheUsersFilesBesideTheCollection)
     for (int save = 0; save < 10; ++save) {
         form->AddWeb1Click();
         form->Save1Click();
-        ASSERT_FALSE(Modified);
+        ASSERT_FALSE(form->Modified);
     }
     for (const std::string& name : havenlist::test::kLookAlikesOfListHvl)
         EXPECT_EQ(read(dir.filePath(QString::fromStdString(name))),

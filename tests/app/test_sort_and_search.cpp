@@ -32,7 +32,7 @@ TEST_F(SortAndSearch, SortMovesWholeEntriesAndMarksChanged)
     EXPECT_EQ(entries(), (Entries{{"a", "r3"}, {"b", "r2"}, {"b", "r1"}}));
     EXPECT_EQ(grid().currentRow(), 2);
     EXPECT_EQ(grid().currentCol(), 1);
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_TRUE(indicatorIsLime());
     EXPECT_EQ(countText(), "3");
     EXPECT_EQ(grid().cell(0, 0), "Web Address");
@@ -44,7 +44,7 @@ TEST_F(SortAndSearch, SortMovesWholeEntriesAndMarksChanged)
 TEST_F(SortAndSearch, SortOfASingleEntryStillMarksChanged)
 {
     form->Remark2Click();
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
     EXPECT_EQ(entries(), (Entries{{"", ""}}));
 }
 
@@ -88,7 +88,7 @@ TEST_P(Find, MovesToTheFirstMatchingEntryOrSaysSo)
         EXPECT_EQ(grid().currentRow(), 4);
         EXPECT_EQ(grid().currentCol(), 0);
     }
-    EXPECT_FALSE(Modified);
+    EXPECT_FALSE(form->Modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,11 +130,11 @@ TEST_F(SortAndSearch, AFoundMatchClosesTheOpenEditorWhichMarksChanged)
     form->WebGrid1->setFocus();
     QTest::keyClick(form->WebGrid1, Qt::Key_F2);
     ASSERT_TRUE(form->WebGrid1->isEditing());
-    ASSERT_FALSE(Modified);
+    ASSERT_FALSE(form->Modified);
     find(kWebColumn, QStringLiteral("two"));
     EXPECT_EQ(grid().currentRow(), 2);
     EXPECT_FALSE(form->WebGrid1->isEditing());
-    EXPECT_TRUE(Modified);
+    EXPECT_TRUE(form->Modified);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ protected:
     {
         dialogs.openFiles.push_back(file);
         form->Open1Click();
-        ASSERT_EQ(CurFileName, file);
+        ASSERT_EQ(form->CurFileName(), file);
     }
     // The window's Find: the row found, or the message shown.
     QString findInWindow(int column, const QString& text)
@@ -160,7 +160,7 @@ TEST_P(WindowAndHvl, CheckListFindAndSortAgree)
         open(file);
         QString(by) == "web" ? form->Web1Click() : form->Remark2Click();
         EXPECT_EQ(entriesOf(sorted), entries()) << by;
-        Modified = false;
+        form->Modified = false;
     }
 }
 

@@ -30,7 +30,7 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
-    Modified = false; // closing must not ask
+    form->Modified = false; // closing must not ask
     form.reset();
 }
 
@@ -44,10 +44,10 @@ void MainWindowFixture::load(const Entries& entries)
 
 void MainWindowFixture::loadTable(CellTable&& table)
 {
-    WebCount = table.rowCount();
+    form->WebCount = table.rowCount();
     form->WebGrid1->grid().replaceEntryRows(std::move(table));
-    form->Panel5->setCaption(QString::number(WebCount));
-    Modified = false;
+    form->Panel5->setCaption(QString::number(form->WebCount));
+    form->Modified = false;
 }
 
 Entries MainWindowFixture::entries() const
