@@ -1,5 +1,5 @@
 // The window and other programs on one collection file: Save does not silently overwrite what
-// another program saved since, Open and Save wait briefly for a file another program is saving,
+// another program saved since, Open and Save wait a moment for a file another program is saving,
 // and the window's saves leave the user's files beside the collection alone.
 #include "app/support/MainWindowFixture.h"
 #include "support/TemporaryLookAlikes.h"
@@ -122,7 +122,7 @@ TEST_F(SharedFiles, TheUnsavedChangesPromptStopsWhenReplacingIsDeclined)
     EXPECT_TRUE(form->Modified);
 }
 
-TEST_F(SharedFiles, OpenAndSaveWaitBrieflyForAnotherProgramsSave)
+TEST_F(SharedFiles, OpenAndSaveWaitAMomentForAnotherProgramsSave)
 {
     {
         OtherProgramsLock saving(file, std::chrono::milliseconds(400));
