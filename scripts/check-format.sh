@@ -14,7 +14,7 @@ files=()
 while IFS= read -r -d '' file; do
   # A file deleted in the work tree but not yet in git's index is not there to check.
   [ -f "$file" ] && files+=("$file")
-done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
+done < <(git -c safe.directory="$PWD" ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
 if [ ${#files[@]} -eq 0 ]; then
   echo "FAIL: no C++ files found; run this in a git checkout of the project" >&2
   exit 1
