@@ -58,6 +58,12 @@ struct Transfer {
     // The fragment the chain carries so far: the address's own, then that of each Location
     // that has one.
     std::string fragment;
+    // Where the permanent redirects at the head of the chain lead: the address of the first
+    // answer that is not one, as requested, with the fragment carried to it. A temporary
+    // redirect after them (to a login page, say) is not where the address moved.
+    bool permanentSoFar = true;
+    std::string movedTo;
+    std::string movedFragment;
 };
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
@@ -92,6 +98,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
                 std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
         if (transfer->firstStatus == 0 && transfer->hopStatus >= 200)
             transfer->firstStatus = transfer->hopStatus;
+        if (transfer->permanentSoFar && transfer->hopStatus >= 200 && transfer->hopStatus != 301 &&
+            transfer->hopStatus != 308) {
+            transfer->permanentSoFar = false;
+            char* url = nullptr;
+            if (curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+                transfer->movedTo = url;
+            transfer->movedFragment = transfer->fragment;
+        }
     } else if (transfer->hopStatus >= 300 && transfer->hopStatus < 400 &&
                startsWithNoCase(line, "location:")) {
         const std::string_view where = trimmed(line.substr(9));
@@ -295,6 +309,9 @@ void CheckRun::finish(CURL* easy, CURLcode code)
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalAddress) == CURLE_OK && finalAddress)
         facts.finalAddress =
             withFragment(spelledAsWritten(finalAddress, asked.parts), transfer->fragment);
+    if (!transfer->movedTo.empty())
+        facts.movedAddress =
+            withFragment(spelledAsWritten(transfer->movedTo, asked.parts), transfer->movedFragment);
     curl_easy_cleanup(easy);
 
     if (isLocalFailure(facts)) {

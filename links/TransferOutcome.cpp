@@ -57,9 +57,10 @@ LinkResult answered(const TransferFacts& facts)
     if (facts.finalStatus < 200 || facts.finalStatus > 299)
         return dead(std::to_string(facts.finalStatus));
     const bool permanentFirstHop = facts.firstStatus == 301 || facts.firstStatus == 308;
-    if (permanentFirstHop && !facts.finalAddress.empty() &&
-        facts.finalAddress != facts.requestedAddress)
-        return {Verdict::Moved, "moved", facts.finalAddress};
+    const std::string& movedTo =
+        facts.movedAddress.empty() ? facts.finalAddress : facts.movedAddress;
+    if (permanentFirstHop && !movedTo.empty() && movedTo != facts.requestedAddress)
+        return {Verdict::Moved, "moved", movedTo};
     return {Verdict::Fine, "ok", {}};
 }
 

@@ -15,6 +15,9 @@ struct TransferFacts {
     bool bodyCut = false; // the body was cut off on purpose once the status was known
     std::string requestedAddress;
     std::string finalAddress; // CURLINFO_EFFECTIVE_URL, with the fragment the chain kept
+    // Where the chain's leading permanent redirects end (the first answer that is not one), with
+    // the fragment carried to it; empty when no answer came.
+    std::string movedAddress;
     // The errno of a socket this process could not open (libcurl reports only that it could not
     // connect): EMFILE when it has no descriptor left.
     int socketErrno = 0;

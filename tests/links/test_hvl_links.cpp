@@ -136,7 +136,8 @@ TEST_F(HvlLinks, FixMovedReplacesExactlyTheMovedAddresses)
                             {"mailto:someone@example.org", "mail"},
                             {url("/moved/301/ok"), "same address again"},
                             {url("/moved/301/status/404"), "moved to a dead page"},
-                            {url("/moved/301/page#section"), "a section the user wrote"}};
+                            {url("/moved/301/page#section"), "a section the user wrote"},
+                            {url("/moved/301/moved/302/ok"), "moved, then sent on for now"}};
     writeBytes(file, collectionBytes(before));
     const std::string out = dir.file("fixed.hvl");
     const HvlResult r = runHvl({"links", "--fix-moved", "-o", out, file});
@@ -146,6 +147,7 @@ TEST_F(HvlLinks, FixMovedReplacesExactlyTheMovedAddresses)
     expected[2].first = url("/new");
     expected[5].first = url("/ok");
     expected[7].first = url("/page#section");
+    expected[8].first = url("/moved/302/ok");
     EXPECT_EQ(entriesIn(out), expected);
     EXPECT_EQ(entriesIn(file), before) << "FILE stays as it was when OUT is another file";
 
