@@ -133,6 +133,21 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             discard();
             throw;
         }
+        // A user other than the owner (a member of the file's group, say) cannot hand a new file
+        // to the owner: replacing the file would give it to the saving user and their group, or
+        // fail in a sticky folder such as /tmp. Such a file is written in place, keeping its
+        // owner, its group and every name it has.
+        struct stat made {};
+        if (::fstat(out_.fd(), &made) == 0 &&
+            (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+            out_.close();
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            way_ = Way::InPlace;
+            out_ = std::move(existing_);
+            buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
+            return;
+        }
     }
     buffer_.reserve(kBlock + 4096);
 }

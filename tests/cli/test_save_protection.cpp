@@ -25,6 +25,7 @@
 using havenlist::test::aclCapableBase;
 using havenlist::test::asNobody;
 using havenlist::test::collectionBytes;
+using havenlist::test::CommandResult;
 using havenlist::test::Entries;
 using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
@@ -32,6 +33,7 @@ using havenlist::test::ImmutableFolder;
 using havenlist::test::mustRun;
 using havenlist::test::protectionOf;
 using havenlist::test::readBytes;
+using havenlist::test::runCommand;
 using havenlist::test::runHvl;
 using havenlist::test::startCommand;
 using havenlist::test::WorkDir;
@@ -278,6 +280,42 @@ TEST_P(ReadOnlyFolder, AWritableFileIsSavedInPlace)
     EXPECT_EQ(elsewhere.err, "File access denied.\n");
     EXPECT_EQ(std::filesystem::exists(folder + "/copy.hvl"), false);
 }
+
+// Another user who may write the file (here: everyone may) saves it in a folder they may write
+// in, sticky as /tmp is or not: the file stays its owner's, in its group, under its one inode.
+class OthersFile : public testing::TestWithParam<mode_t> {};
+
+TEST_P(OthersFile, IsSavedInPlaceAndStaysItsOwners)
+{
+    WorkDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("shared");
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), GetParam());
+    const std::string file = folder + "/list.hvl";
+    writeBytes(file, collectionBytes(kUnsorted));
+    ::chmod(file.c_str(), 0646);
+    struct stat before {};
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const CommandResult r = runCommand(asNobody(
+        {std::string(HAVENLIST_BIN_DIR) + "/hvl", "add", file, "https://d.example/", "fourth"}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(
+        entriesIn(file),
+        Entries({kUnsorted[0], kUnsorted[1], kUnsorted[2], {"https://d.example/", "fourth"}}));
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path(), file) << "a temporary was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OthersFile, testing::Values(0777, 01777), [](const auto& info) {
+    return std::string(info.param & S_ISVTX ? "Sticky" : "Open");
+});
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ReadOnlyFolder,
