@@ -86,10 +86,22 @@ int printText(const QString& text)
     return 1;
 }
 
+// --help, or --help-all, which Qt adds beside it (its list of Qt's own options needs the window
+// system; without one the program's own list is all there is to show).
+bool helpAsked(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
+}
+
+bool helpOrVersionAsked(const QCommandLineParser& parser)
+{
+    return helpAsked(parser) || parser.isSet(QStringLiteral("version"));
+}
+
 // What --help or --version asks for, as Qt would show it.
 int answerHelpOrVersion(const QCommandLineParser& parser)
 {
-    if (parser.isSet(QStringLiteral("help")))
+    if (helpAsked(parser))
         return printText(parser.helpText());
     return printText(QCoreApplication::applicationName() + QLatin1Char(' ') +
                      QCoreApplication::applicationVersion() + QLatin1Char('\n'));
@@ -117,8 +129,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     describeOptions(parser);
     bool parsed = parseOptions(parser, arguments);
-    if (parsed &&
-        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")))) {
+    if (parsed && helpOrVersionAsked(parser)) {
         // Qt's help and version texts want an application object; a window-free one does.
         QCoreApplication terminalOnly(argc, argv);
         return answerHelpOrVersion(parser);
@@ -136,7 +147,7 @@ int main(int argc, char* argv[])
         parsed = parseOptions(parser, QCoreApplication::arguments());
         if (!parsed)
             return refuseOptions(parser);
-        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version")))
+        if (helpOrVersionAsked(parser))
             return answerHelpOrVersion(parser);
     }
 

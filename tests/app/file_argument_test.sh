@@ -45,11 +45,14 @@ for display in "with a display" "without a display"; do
   out=$(run --help 2>"$work/err") && status=0 || status=$?
   { [ $status -eq 0 ] && grep -q '^Usage: .* \[options\] \[FILE\]$' <<<"$out"; } && pass ||
     fail "--help $display: status $status, output: $out $(cat "$work/err")"
+  out=$(run --help-all 2>"$work/err") && status=0 || status=$?
+  { [ $status -eq 0 ] && grep -q '^Usage: .* \[options\] \[FILE\]$' <<<"$out"; } && pass ||
+    fail "--help-all $display: status $status, output: $out $(cat "$work/err")"
   out=$(run --version 2>"$work/err") && status=0 || status=$?
   { [ $status -eq 0 ] && [ "$out" = "havenlist 1.0" ]; } && pass ||
     fail "--version $display: status $status, output: $out $(cat "$work/err")"
   # Text that cannot be written is a failure, named, never a success.
-  for option in --help --version; do
+  for option in --help --help-all --version; do
     run "$option" >/dev/full 2>"$work/err" && status=0 || status=$?
     { [ $status -eq 1 ] && grep -q 'No space left on device' "$work/err"; } && pass ||
       fail "$option $display onto a full disk: status $status, stderr: $(cat "$work/err")"
