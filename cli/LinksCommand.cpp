@@ -5,6 +5,7 @@
 #include "cli/NumberText.h"
 #include "cli/ProgressLine.h"
 #include "collection/Collection.h"
+#include "collection/SafeSaveFile.h"
 #include "links/LinkChecker.h"
 
 #include <unordered_map>
@@ -45,6 +46,10 @@ int linksCommand(const std::string& file, const LockWait& wait, const LinksOptio
             addresses.emplace_back(web);
         }
     }
+
+    // Hours of checking are not spent for a file that could not be saved.
+    if (!options.fixMovedTo.empty())
+        checkSaveTarget(options.fixMovedTo);
 
     ProgressLine progress(err, options.progress);
     links::CheckOptions check;

@@ -127,6 +127,7 @@ int IoError::codeForErrno(int err)
         return numberOf(ErrorCode::AccessDenied);
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // past the largest file the process or the file system allows
         return numberOf(ErrorCode::DiskFull);
     default:
         return err;

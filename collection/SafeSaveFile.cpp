@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +224,12 @@ void SafeSaveFile::commitInPlace()
         if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
             (errno == ENOSPC || errno == EDQUOT))
             throw IoError::fromErrno(errno);
+        // Nor may the process's own file size limit (ulimit -f) stop the writing part way;
+        // claiming room ahead does not meet it.
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            static_cast<rlim_t>(size) > limit.rlim_cur)
+            throw IoError::fromErrno(EFBIG);
         out_.writeAll(buffer_.data(), buffer_.size());
         if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)
             throw IoError::fromErrno(errno);
@@ -236,6 +243,30 @@ void SafeSaveFile::commitInPlace()
         written_ = FileStamp::of(st);
     out_.close();
     lock_.release();
+}
+
+void checkSaveTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw IoError::fromErrno(EISDIR);
+        // Opened without a change, as the save will open it; a pipe or a device is left to the
+        // save, as opening one can already be noticed at its other end.
+        if (S_ISREG(st.st_mode)) {
+            int err = 0;
+            const int fd = createFile(path, O_WRONLY, &err);
+            if (fd < 0)
+                throw IoError(writeErrorCode(err));
+            ::close(fd);
+        }
+        return;
+    }
+    if (errno != ENOENT)
+        throw IoError(writeErrorCode(errno));
+    const std::string folder = folderPart(resolveLinks(path));
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+        throw IoError(writeErrorCode(errno));
 }
 
 void SafeSaveFile::discard() noexcept

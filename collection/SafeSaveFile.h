@@ -40,9 +40,10 @@ private:
 // A symbolic link is written through; an
 // existing file that may not be written is refused. The target stays under an exclusive lock
 // from the start of the save until the new file has taken its place. A file that may be
-// written in a folder that takes no new file is written in place instead, once all of its new
-// content is known: not atomic, but the file and everything about it stay. Devices and pipes,
-// which cannot be replaced, are written directly. Failures throw IoError with the runtime's
+// written in a folder that takes no new file, or that belongs to another user than the one
+// saving (who could not hand a new file to its owner), is written in place instead, once all of
+// its new content is known: not atomic, but the file and everything about it stay. Devices and
+// pipes, which cannot be replaced, are written directly. Failures throw IoError with the runtime's
 // codes.
 class SafeSaveFile {
 public:
@@ -86,5 +87,10 @@ private:
     std::optional<FileStamp> written_;
     bool committed_ = false;
 };
+
+// Refuses at once, with the error a save would end with, a target no save could write: a folder,
+// a missing folder, a file or a folder the user may not write. Changes nothing. For a command
+// that works long before it saves.
+void checkSaveTarget(const std::string& path);
 
 } // namespace havenlist

@@ -35,6 +35,8 @@ using havenlist::test::protectionOf;
 using havenlist::test::readBytes;
 using havenlist::test::runCommand;
 using havenlist::test::runHvl;
+using havenlist::test::runHvlWithin;
+using havenlist::test::RunLimits;
 using havenlist::test::startCommand;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
@@ -279,6 +281,30 @@ TEST_P(ReadOnlyFolder, AWritableFileIsSavedInPlace)
     EXPECT_EQ(elsewhere.status, 2);
     EXPECT_EQ(elsewhere.err, "File access denied.\n");
     EXPECT_EQ(std::filesystem::exists(folder + "/copy.hvl"), false);
+}
+
+// Written in place, a save that the process's file size limit would cut is refused before the
+// file is touched: claiming room ahead does not meet that limit.
+TEST(ReadOnlyFolderLimits, AFileSizeLimitStopsTheSaveBeforeTheFileIsTouched)
+{
+    WorkDir dir;
+    const std::string folder = dir.file("shared");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/list.hvl";
+    writeBytes(file, collectionBytes(manyEntries(1000)));
+    const std::string before = readBytes(file);
+
+    HvlResult r;
+    {
+        ImmutableFolder frozen(folder);
+        RunLimits limits;
+        limits.fileSize = before.size() + 100;
+        r = runHvlWithin({"add", file, "https://example.org/" + std::string(4000, 'a'), "r"},
+                         limits);
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Disk full.\n");
+    EXPECT_EQ(readBytes(file), before);
 }
 
 // Another user who may write the file (here: everyone may) saves it in a folder they may write

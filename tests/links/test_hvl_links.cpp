@@ -308,10 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"MissingFile", {"links", "DIR/missing.hvl"}, 2, "File not found.\n"},
         FailureCase{"WrongSignature", {"links", "DIR/wrong.hvl"}, 1, "Incorrect File Version !\n"},
+        // An output no save could write is refused before any address is checked.
         FailureCase{"OutputInAMissingFolder",
                     {"links", "--fix-moved", "-o", "DIR/no/such/folder/out.hvl", "FILE"},
                     2,
-                    "Checked 1 address: 1 ok, 0 moved, 0 dead\nInvalid filename.\n"},
+                    "Invalid filename.\n"},
+        FailureCase{"OutputIsAFolder",
+                    {"links", "--fix-moved", "-o", "DIR/.", "FILE"},
+                    2,
+                    "File access denied.\n"},
         FailureCase{"FixMovedWithoutOutput", {"links", "--fix-moved", "FILE"}, 1, ""},
         FailureCase{"OutputWithoutFixMoved", {"links", "-o", "DIR/out.hvl", "FILE"}, 1, ""},
         FailureCase{"NoJobs", {"links", "--jobs", "0", "FILE"}, 1, ""},
