@@ -22,11 +22,15 @@ void checkCommand(const std::string& file, const LockWait& wait, std::ostream& o
     out << Collection::open(file, wait).webCount() << '\n';
 }
 
-void listCommand(const std::string& file, const LockWait& wait, int copies, std::ostream& out)
+void listCommand(const std::string& file, const LockWait& wait, int copies, bool terminal,
+                 std::ostream& out)
 {
     const Collection c = Collection::open(file, wait);
-    writeListing(c.grid(), c.webCount(), copies, [&out](std::string_view line) {
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    writeListing(c.grid(), c.webCount(), copies, [&out, terminal](std::string_view line) {
+        if (terminal)
+            out << escapedField(line);
+        else
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.put('\n');
     });
 }

@@ -14,8 +14,11 @@ namespace havenlist::cli {
 
 // Prints the number of entries.
 void checkCommand(const std::string& file, const LockWait& wait, std::ostream& out);
-// Prints the printed listing's lines, each ended by a line feed.
-void listCommand(const std::string& file, const LockWait& wait, int copies, std::ostream& out);
+// Prints the printed listing's lines, each ended by a line feed. On a terminal each line is
+// shown as escapedField() shows a cell, so no cell can drive the terminal or seem to be more
+// lines than it is; elsewhere (a pipe, a file) the lines are the listing's bytes.
+void listCommand(const std::string& file, const LockWait& wait, int copies, bool terminal,
+                 std::ostream& out);
 // Sorts by the column and saves to `output` (the file itself when empty).
 void sortCommand(const std::string& file, const LockWait& wait, int column,
                  const std::string& output);

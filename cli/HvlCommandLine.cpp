@@ -130,7 +130,9 @@ void addList(CommandRegistry& commands)
         std::string copies = "1";
     };
     auto o = std::make_shared<Options>();
-    auto* list = commands.add("list", "Print the printed listing's lines.");
+    auto* list = commands.add("list", std::string("Print the printed listing's lines. On a "
+                                                  "terminal only: ") +
+                                          kEscapedFieldsHelp);
     list->add_option("--copies", o->copies, "Number of copies of the entry lines (0: none)")
         ->option_text("N")
         ->capture_default_str();
@@ -139,7 +141,7 @@ void addList(CommandRegistry& commands)
         int copies = 1;
         if (const std::string problem = readCopies(o->copies, copies); !problem.empty())
             return refuse(problem);
-        listCommand(o->file, wait, copies, std::cout);
+        listCommand(o->file, wait, copies, ::isatty(STDOUT_FILENO), std::cout);
         return kSuccess;
     });
 }

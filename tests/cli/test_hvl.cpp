@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
+#include <algorithm>
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,46 +17,13 @@ using havenlist::test::entriesIn;
 using havenlist::test::HvlResult;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
+using havenlist::test::runHvlOnTerminal;
 using havenlist::test::WorkDir;
 using havenlist::test::writeBytes;
 
 namespace {
 
 const std::string kData = HAVENLIST_TEST_DATA;
-
-struct TerminalRun {
-    int status = -1;
-    std::string text; // standard error as the terminal showed it
-};
-
-// Runs hvl with standard error on a pseudo-terminal.
-TerminalRun runHvlOnTerminal(const std::vector<std::string>& args)
-{
-    const std::string program = std::string(HAVENLIST_BIN_DIR) + "/hvl";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    int terminal = -1, side = -1;
-    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(side, STDERR_FILENO);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(side);
-    TerminalRun run;
-    char block[4096];
-    for (ssize_t n; (n = ::read(terminal, block, sizeof block)) > 0;)
-        run.text.append(block, static_cast<std::size_t>(n));
-    ::close(terminal);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 const Entries kSample = {
     {"https://www.example.org/", "Example home"},
@@ -432,6 +400,28 @@ TEST(HvlWriters, RefuseAFileThatIsNotARegularFile)
     }
 }
 
+// On a terminal no cell can set the title, clear the screen or pass for an entry of its own;
+// through a pipe the listing's bytes are what the printer gets.
+TEST(HvlList, CellsAreEscapedOnATerminalOnly)
+{
+    WorkDir dir;
+    const std::string file = dir.file("hostile.hvl");
+    writeBytes(file, collectionBytes({{"https://a.example/\x1b]0;owned\x07\x1b[2J",
+                                       "note\nhttps://forged.example/ // forged"}}));
+    int status = -1;
+    std::string shown = runHvlOnTerminal({"list", file}, "", status);
+    EXPECT_EQ(status, 0);
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    EXPECT_EQ(shown, "Haven List v.1.0\n \n \n"
+                     "https://a.example/\\x1b]0;owned\\x07\\x1b[2J // "
+                     "note\\nhttps://forged.example/ // forged\n");
+
+    const HvlResult piped = runHvl({"list", file});
+    EXPECT_EQ(piped.out, "Haven List v.1.0\n \n \n"
+                         "https://a.example/\x1b]0;owned\x07\x1b[2J // "
+                         "note\nhttps://forged.example/ // forged\n");
+}
+
 TEST(HvlOutputErrors, AFullStandardOutputIsAnIoError)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
@@ -456,11 +446,14 @@ TEST(HvlSort, ALongSortShowsProgressOnATerminalOnly)
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.err, "");
 
-    const TerminalRun onTerminal =
-        runHvlOnTerminal({"sort", "--by", "web", dir.file("long.hvl"), "-o", dir.file("b.hvl")});
-    EXPECT_EQ(onTerminal.status, 0);
-    EXPECT_NE(onTerminal.text.find("\rSorting... 0%"), std::string::npos) << onTerminal.text;
-    EXPECT_NE(onTerminal.text.find("\rSorting... 100%\r\n"), std::string::npos) << onTerminal.text;
+    int status = -1;
+    const std::string shown =
+        runHvlOnTerminal({"sort", "--by", "web", dir.file("long.hvl"), "-o", dir.file("b.hvl")},
+                         dir.file("sort.out"), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("\rSorting... 0%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rSorting... 100%\r\n"), std::string::npos) << shown;
+    EXPECT_EQ(readBytes(dir.file("sort.out")), "");
     EXPECT_EQ(readBytes(dir.file("b.hvl")), readBytes(dir.file("a.hvl")));
 }
 

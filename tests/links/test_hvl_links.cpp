@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <future>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -23,6 +22,7 @@ using havenlist::test::HvlResult;
 using havenlist::test::LoopbackServer;
 using havenlist::test::readBytes;
 using havenlist::test::runHvl;
+using havenlist::test::runHvlOnTerminal;
 using havenlist::test::runHvlWithOpenFiles;
 using havenlist::test::ServerOptions;
 using havenlist::test::WorkDir;
@@ -323,34 +323,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoTime", {"links", "--timeout", "0", "FILE"}, 1, ""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
-// Runs hvl with standard error on a terminal and standard output in a file.
-std::string errorOnTerminal(const std::vector<std::string>& args, const std::string& outPath,
-                            int& status)
-{
-    const std::string program = std::string(HAVENLIST_BIN_DIR) + "/hvl";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, static_cast<std::size_t>(n));
-    ::close(terminal);
-    int wstatus = 0;
-    ::waitpid(child, &wstatus, 0);
-    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return seen;
-}
-
 TEST_F(HvlLinks, ProgressLineOnlyOnATerminal)
 {
     Entries entries;
@@ -361,7 +333,7 @@ TEST_F(HvlLinks, ProgressLineOnlyOnATerminal)
 
     int status = -1;
     const std::string out = dir.file("out");
-    const std::string terminal = errorOnTerminal({"links", file}, out, status);
+    const std::string terminal = runHvlOnTerminal({"links", file}, out, status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(readBytes(out), "41\t404\t" + url("/status/404") + "\n");
     EXPECT_NE(terminal.find("\rChecked 41 / 41 ("), std::string::npos) << terminal;

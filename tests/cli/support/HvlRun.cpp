@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -137,6 +138,37 @@ HvlResult runHvlWithOpenFiles(const std::vector<std::string>& args, int openFile
 HvlResult runHvlWithin(const std::vector<std::string>& args, const RunLimits& limits)
 {
     return run(args, {}, 0, limits);
+}
+
+std::string runHvlOnTerminal(const std::vector<std::string>& args, const std::string& outPath,
+                             int& status)
+{
+    const std::string program = std::string(HAVENLIST_BIN_DIR) + "/hvl";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        throw std::runtime_error("no terminal for hvl");
+    if (child == 0) {
+        if (!outPath.empty()) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(n));
+    ::close(terminal);
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return seen;
 }
 
 } // namespace havenlist::test

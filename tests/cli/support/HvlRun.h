@@ -29,6 +29,11 @@ struct RunLimits {
     unsigned long long fileSize = 0;
 };
 HvlResult runHvlWithin(const std::vector<std::string>& args, const RunLimits& limits);
+// Runs hvl on a terminal of its own: its standard error always, its standard output too unless
+// `outPath` names a file for it. Gives what the terminal showed (line ends as CR LF) and sets
+// `status` to the exit status (-1 when it did not exit).
+std::string runHvlOnTerminal(const std::vector<std::string>& args, const std::string& outPath,
+                             int& status);
 
 // A fresh folder for one test's files (under the system's temporary folder, or under `base`),
 // removed at the end.
