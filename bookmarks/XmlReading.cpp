@@ -122,26 +122,6 @@ void refuseDeclaredEntities(std::string_view bytes)
 
 namespace {
 
-// Appends code point `c` as UTF-8.
-void appendUtf8(std::string& out, unsigned long c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // An attribute value as the parser hands it over (an '&' kept as "&#38;", to be read again) as
 // the tree reads it: character references replaced.
 void attributeText(std::string_view raw, std::string& out)
@@ -165,7 +145,7 @@ void attributeText(std::string_view raw, std::string& out)
                     ok = false;
             }
             if (ok && c > 0 && c <= 0x10FFFF) {
-                appendUtf8(out, c);
+                appendUtf8(out, static_cast<char32_t>(c));
                 i = semicolon + 1;
                 continue;
             }
