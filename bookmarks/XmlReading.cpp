@@ -208,16 +208,17 @@ public:
         handler.processingInstruction = [](void* parser, const xmlChar*, const xmlChar*) {
             of(parser).textNode_ = false;
         };
-        handler.serror = [](void* parser, xmlErrorPtr error) {
-            keepFirstXmlError(&of(parser).error_, error);
-        };
-        // As the streaming reader begins: the first four bytes tell the encoding.
+        // As the streaming reader begins: the first four bytes tell the encoding, and what goes
+        // wrong while they are looked at is libxml2's to print, not kept.
         const std::size_t first = bytes.size() >= 4 ? 4 : 0;
         const std::unique_ptr<xmlParserCtxt, FreeParser> parser(xmlCreatePushParserCtxt(
             &handler, nullptr, bytes.data(), static_cast<int>(first), nullptr));
         if (!parser)
             throw DamagedBookmarkFile("the XML reader could not start");
         parser->_private = this;
+        parser->sax->serror = [](void* parser, xmlErrorPtr error) {
+            keepFirstXmlError(&of(parser).error_, error);
+        };
         parser->linenumbers = 1;
         parser->dictNames = 1;
         xmlCtxtUseOptions(parser.get(), options_);

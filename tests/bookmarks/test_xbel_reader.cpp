@@ -151,6 +151,10 @@ TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\" href=\"b\"/></xbel>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\"/></xbel><xbel/>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<?xml version=\"1.0\"?><rss><channel/></rss>"), NotBookmarkFile);
+    // Four bytes that name an encoding libxml2 cannot read: its complaint while it looks at
+    // them comes before the reader is ready to keep it.
+    EXPECT_EQ(damageOf([] { readXbel(std::string("\0\0<\0<xbel/>", 11)); }),
+              "the XML reader stopped");
 }
 
 } // namespace
