@@ -287,7 +287,7 @@ private:
             attributeCount -= defaulted;
         e.attributeCount_ = attributeCount;
         e.attributes_ = attributes;
-        // A prefix that names no namespace stays part of the name, as in the tree.
+        // A prefix that names no namespace stays in the name, as in the tree.
         std::string_view shown = xmlView(name);
         if (prefix && !uri) {
             p.name_.assign(xmlView(prefix)).append(":").append(shown);
