@@ -1,12 +1,33 @@
 #include "bookmarks/BinaryPlistLayout.h"
 
 #include "bookmarks/BookmarkErrors.h"
-#include "bookmarks/TextEncoding.h"
 
 namespace havenlist::bookmarks {
 namespace {
 
 constexpr std::size_t kHeader = 8, kTrailer = 32;
+
+// Writes code point `c` (at most U+10FFFF) as UTF-8 at `out`, as appendUtf8 appends it; returns
+// the end.
+char* putUtf8(char* out, char32_t c)
+{
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -87,19 +108,22 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
         damaged("a string does not fit in the file");
     if (h.type == 0x5)
         return bytes_.substr(h.at, h.count);
-    room.clear();
+    // Written in place: a unit gives at most three bytes, a pair of them four.
+    room.resize(3 * h.count);
+    char* out = room.data();
     for (std::uint64_t i = 0; i < h.count; ++i) {
         const auto c = static_cast<char32_t>(bigEndian(h.at + 2 * i, 2));
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < h.count) {
             const auto next = static_cast<char32_t>(bigEndian(h.at + 2 * (i + 1), 2));
             if (next >= 0xDC00 && next <= 0xDFFF) {
-                appendUtf8(room, 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
+                out = putUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        appendUtf8(room, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+        out = putUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
     }
+    room.resize(static_cast<std::size_t>(out - room.data()));
     return room;
 }
 

@@ -3,6 +3,8 @@
 #include "collection/CellText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace havenlist::bookmarks {
 
@@ -146,6 +148,30 @@ bool isTitleSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\x1a';
 }
 
+// Eight bytes at a time: a title or an address is mostly bytes above the blank.
+std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Whether a byte of `w` is below `n` (n at most 0x80).
+bool hasByteBelow(std::uint64_t w, std::uint64_t n)
+{
+    return ((w - kOnes * n) & ~w & kHighs) != 0;
+}
+
+// The high bit of each byte of `w` that is a blank.
+std::uint64_t blanksOf(std::uint64_t w)
+{
+    const std::uint64_t t = w ^ (kOnes * ' ');
+    return ~(((t & ~kHighs) + ~kHighs) | t) & kHighs;
+}
+
 // Whether the title is as shown already: no space but single blanks between words.
 bool isShownTitle(std::string_view title)
 {
@@ -153,7 +179,20 @@ bool isShownTitle(std::string_view title)
         return true;
     if (title.front() == ' ' || title.back() == ' ')
         return false;
-    for (std::size_t i = 0; i < title.size(); ++i)
+    const char* p = title.data();
+    std::size_t i = 0;
+    // Words without a control byte need only their blanks looked at: two side by side, or one
+    // at the word's end with another after it.
+    for (; i + 8 <= title.size(); i += 8) {
+        const std::uint64_t w = wordAt(p + i);
+        if (hasByteBelow(w, ' '))
+            break;
+        const std::uint64_t blanks = blanksOf(w);
+        if ((blanks & (blanks >> 8)) != 0 ||
+            (p[i + 7] == ' ' && i + 8 < title.size() && p[i + 8] == ' '))
+            return false;
+    }
+    for (; i < title.size(); ++i)
         if (static_cast<unsigned char>(title[i]) <= 0x20 && isTitleSpace(title[i]) &&
             (title[i] != ' ' || title[i + 1] == ' '))
             return false;

@@ -72,7 +72,9 @@ std::string fileUri(const fs::path& path, const char* query)
 Database open(const std::string& uri, int flags)
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    // One thread uses the connection: no mutex taken and released for every value read.
+    const int rc =
+        sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK)
         damaged(db.get());

@@ -16,10 +16,10 @@ namespace havenlist::bookmarks {
 // Safari shows them ("Favorites", "Bookmarks Menu", "Reading List").
 //
 // Nesting is held to `bounds.maxDepth` in both forms. The binary form is read where its objects
-// lie (BinaryPlistLayout), after checkBinaryPlist; the XML form by libxml2's streaming reader,
-// without recursion, entities or anything outside the file. Throws NotBookmarkFile for a property
-// list that is not Safari's bookmarks, DamagedBookmarkFile for one that cannot be read to its end
-// or passes a bound.
+// lie (BinaryPlistLayout), after checkBinaryPlist; the XML form by libxml2's SAX2 parser
+// (parseXmlEvents), without recursion, entities or anything outside the file. Throws
+// NotBookmarkFile for a property list that is not Safari's bookmarks, DamagedBookmarkFile for one
+// that cannot be read to its end or passes a bound.
 BookmarkList readSafariPlist(std::string_view bytes, const PlistBounds& bounds = {});
 BookmarkList readSafariBinaryPlist(std::string_view bytes, const PlistBounds& bounds = {});
 BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bounds = {});

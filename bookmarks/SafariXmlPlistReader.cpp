@@ -2,7 +2,7 @@
 #include "bookmarks/SafariPlistReader.h"
 #include "bookmarks/XmlReading.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
 
 #include <climits>
 #include <memory>
@@ -27,69 +27,66 @@ struct Open {
     bool hasFolder = false;
     std::string key; // for a dictionary: the key its next value belongs to
     std::string type, address, title, uriTitle, text;
+
+    // As new, its texts emptied but keeping their room.
+    void reset()
+    {
+        role = Role::Other;
+        container = isKey = top = hasFolder = false;
+        parentFolder = folder = 0;
+        key.clear();
+        type.clear();
+        address.clear();
+        title.clear();
+        uriTitle.clear();
+        text.clear();
+    }
 };
 
 // Safari writes a dictionary's keys in name order, so a folder's Children come before its
 // Title: the folder is made when its Children begin and named when its Title comes.
-class PlistStream {
+class PlistStream : public XmlEvents {
 public:
-    PlistStream(xmlTextReader* reader, BookmarkList& list, const PlistBounds& bounds)
-        : reader_(reader), collector_(list), bounds_(bounds)
+    PlistStream(BookmarkList& list, const PlistBounds& bounds) : collector_(list), bounds_(bounds)
     {
     }
 
-    std::string error;
+    void end() override { close(); }
 
-    bool step()
+    void text(std::string_view piece) override
     {
-        const int rc = xmlTextReaderRead(reader_);
-        if (rc == 0)
-            return false;
-        if (rc < 0)
-            throw DamagedBookmarkFile(error.empty() ? "the XML reader stopped" : error);
-        switch (xmlTextReaderNodeType(reader_)) {
-        case XML_READER_TYPE_ELEMENT:
-            element();
-            break;
-        case XML_READER_TYPE_END_ELEMENT:
-            close();
-            break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_CDATA:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-        case XML_READER_TYPE_WHITESPACE:
-            if (!stack_.empty() && stack_.back().role == Role::Text)
-                stack_.back().text.append(xmlView(xmlTextReaderConstValue(reader_)));
-            break;
-        case XML_READER_TYPE_ENTITY_REFERENCE:
-            throw DamagedBookmarkFile(
-                "the file refers to an entity, which a property list never does");
-        default:
-            break;
-        }
-        return true;
+        if (depth_ > 0 && stack_[depth_ - 1].role == Role::Text)
+            stack_[depth_ - 1].text.append(piece);
+    }
+
+    void reference(std::string_view) override
+    {
+        throw DamagedBookmarkFile("the file refers to an entity, which a property list never does");
     }
 
     bool isBookmarks() const { return isBookmarks_; }
 
-private:
-    void element()
+    void element(std::string_view name) override
     {
-        const std::string_view name = xmlView(xmlTextReaderConstLocalName(reader_));
         if (!rootSeen_) {
             rootSeen_ = true;
             if (name != "plist")
                 throw NotBookmarkFile();
         }
-        Open open;
-        Open* parent = stack_.empty() ? nullptr : &stack_.back();
-        if (name == "dict" || name == "array") {
-            open.container = true;
-            if (++containers_ > bounds_.maxDepth)
-                throw DamagedBookmarkFile("the property list is nested more than " +
-                                          std::to_string(bounds_.maxDepth) + " deep");
+        Open* parent = depth_ == 0 ? nullptr : &stack_[depth_ - 1];
+        const bool container = name == "dict" || name == "array";
+        if (container && ++containers_ > bounds_.maxDepth)
+            throw DamagedBookmarkFile("the property list is nested more than " +
+                                      std::to_string(bounds_.maxDepth) + " deep");
+        // The open elements' records are kept and reused, so that their texts keep their room.
+        if (depth_ == stack_.size()) {
+            stack_.emplace_back();
+            parent = depth_ == 0 ? nullptr : &stack_[depth_ - 1];
         }
-        if (name == "dict" && parent && stack_.size() == 1) {
+        Open& open = stack_[depth_];
+        open.reset();
+        open.container = container;
+        if (name == "dict" && parent && depth_ == 1) {
             open.role = Role::Node;
             open.top = true;
         } else if (name == "dict" && parent && parent->role == Role::Children) {
@@ -111,25 +108,22 @@ private:
             open.role = Role::Text;
             open.isKey = name == "key";
         }
-        const bool empty = xmlTextReaderIsEmptyElement(reader_);
-        stack_.push_back(std::move(open));
-        if (empty)
-            close();
+        ++depth_;
     }
 
+private:
     void close()
     {
-        if (stack_.empty())
+        if (depth_ == 0)
             return;
-        Open done = std::move(stack_.back());
-        stack_.pop_back();
+        Open& done = stack_[--depth_];
         if (done.container)
             --containers_;
-        if (stack_.empty())
+        if (depth_ == 0)
             return;
-        Open& owner = stack_.back();
+        Open& owner = stack_[depth_ - 1];
         if (done.isKey) {
-            owner.key = std::move(done.text);
+            owner.key.swap(done.text);
             return;
         }
         if (done.role == Role::Text)
@@ -144,7 +138,7 @@ private:
     {
         if (owner.role == Role::UriDictionary) {
             if (owner.key == safari::kUriTitle)
-                stack_[stack_.size() - 2].uriTitle = text;
+                stack_[depth_ - 2].uriTitle = text;
             return;
         }
         if (owner.key == safari::kType) {
@@ -173,10 +167,10 @@ private:
         return collector_.newFolder(node.parentFolder, safari::folderName(node.title));
     }
 
-    xmlTextReader* reader_;
     BookmarkCollector collector_;
     const PlistBounds& bounds_;
-    std::vector<Open> stack_;
+    std::vector<Open> stack_; // the first depth_ are open
+    std::size_t depth_ = 0;
     std::size_t containers_ = 0;
     bool rootSeen_ = false;
     bool isBookmarks_ = false;
@@ -192,17 +186,9 @@ BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bound
     // No NOENT, DTDLOAD or DTDATTR: nothing outside the file is read. Without HUGE, libxml2 keeps
     // its own limits on depth and text length.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
-    XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                        nullptr, options | xmlDeclarationOptions(bytes)));
-    if (!reader)
-        throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;
-    PlistStream stream(reader.get(), list, bounds);
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstXmlError, &stream.error);
-    while (stream.step()) {
-    }
-    if (!stream.error.empty())
-        throw DamagedBookmarkFile(stream.error);
+    PlistStream stream(list, bounds);
+    parseXmlEvents(bytes, options | xmlDeclarationOptions(bytes), stream);
     if (!stream.isBookmarks())
         throw NotBookmarkFile();
     return list;

@@ -3,7 +3,7 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/XmlReading.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
 
 #include <climits>
 #include <memory>
@@ -24,49 +24,12 @@ struct Open {
     std::string address;
 };
 
-class XbelStream {
+class XbelStream : public XmlEvents {
 public:
-    XbelStream(xmlTextReader* reader, BookmarkCollector& collector)
-        : reader_(reader), collector_(collector)
-    {
-    }
+    explicit XbelStream(BookmarkCollector& collector) : collector_(collector) {}
 
-    // One node; false at the end of the document.
-    bool step()
+    void element(std::string_view name) override
     {
-        const int rc = xmlTextReaderRead(reader_);
-        if (rc == 0)
-            return false;
-        if (rc < 0)
-            throw DamagedBookmarkFile(error_.empty() ? "the XML reader stopped" : error_);
-        switch (xmlTextReaderNodeType(reader_)) {
-        case XML_READER_TYPE_ELEMENT:
-            element();
-            break;
-        case XML_READER_TYPE_END_ELEMENT:
-            close();
-            break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_CDATA:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-        case XML_READER_TYPE_WHITESPACE:
-            text(xmlView(xmlTextReaderConstValue(reader_)));
-            break;
-        case XML_READER_TYPE_ENTITY_REFERENCE:
-            text("&" + std::string(xmlView(xmlTextReaderConstName(reader_))) + ";");
-            break;
-        default:
-            break;
-        }
-        return true;
-    }
-
-    std::string error_;
-
-private:
-    void element()
-    {
-        const std::string_view name = xmlView(xmlTextReaderConstLocalName(reader_));
         if (!rootSeen_) {
             rootSeen_ = true;
             if (name != "xbel")
@@ -78,18 +41,24 @@ private:
             open.folder = parentFolder();
         } else if (name == "bookmark") {
             open.kind = Kind::Bookmark;
-            xmlChar* href = xmlTextReaderGetAttribute(reader_, BAD_CAST "href");
-            open.address = std::string(xmlView(href));
-            xmlFree(href);
+            attribute("href", open.address);
         } else if (name == "title") {
             open.kind = Kind::Title;
         }
-        const bool empty = xmlTextReaderIsEmptyElement(reader_);
         stack_.push_back(std::move(open));
-        if (empty)
-            close();
     }
 
+    void end() override { close(); }
+
+    void text(std::string_view piece) override
+    {
+        if (!stack_.empty() && stack_.back().kind == Kind::Title)
+            stack_.back().title.append(piece);
+    }
+
+    void reference(std::string_view name) override { text("&" + std::string(name) + ";"); }
+
+private:
     void close()
     {
         if (stack_.empty())
@@ -109,12 +78,6 @@ private:
         }
     }
 
-    void text(std::string_view t)
-    {
-        if (!stack_.empty() && stack_.back().kind == Kind::Title)
-            stack_.back().title.append(t);
-    }
-
     // The folder path the innermost open folder stands for (its title read so far).
     std::size_t parentFolder() const
     {
@@ -124,7 +87,6 @@ private:
         return 0;
     }
 
-    xmlTextReader* reader_;
     BookmarkCollector& collector_;
     std::vector<Open> stack_;
     bool rootSeen_ = false;
@@ -140,18 +102,10 @@ BookmarkList readXbel(std::string_view bytes)
     // No NOENT (entities stay references), no DTDLOAD or DTDATTR (nothing outside is read),
     // NONET; no HUGE, so libxml2 keeps its bounds on nesting (256) and on one text (10 MB).
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
-    XmlReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                        nullptr, options | xmlDeclarationOptions(bytes)));
-    if (!reader)
-        throw DamagedBookmarkFile("the XML reader could not start");
     BookmarkList list;
     BookmarkCollector collector(list);
-    XbelStream stream(reader.get(), collector);
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstXmlError, &stream.error_);
-    while (stream.step()) {
-    }
-    if (!stream.error_.empty())
-        throw DamagedBookmarkFile(stream.error_);
+    XbelStream stream(collector);
+    parseXmlEvents(bytes, options | xmlDeclarationOptions(bytes), stream);
     return list;
 }
 

@@ -103,6 +103,45 @@ TEST(Xbel, ReadsFoldersToLibxml2sNestingBound)
               "line 258: the document is nested more than 256 deep");
 }
 
+// Attribute values as libxml2's tree gives them: character references replaced (an "&amp;" comes
+// through the parser as "&#38;" to be read again), and a default the document type declares taken
+// as it stands there.
+TEST(Xbel, ReadsAttributesAsTheTreeGivesThem)
+{
+    const std::string xbel =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE xbel [<!ATTLIST bookmark href CDATA \"http://d.example/?a=1&amp;b=2\">]>\n"
+        "<xbel version=\"1.0\"><bookmark><title>T1</title></bookmark>"
+        "<bookmark href=\"http://b/?x=1&amp;y=&#38;&#x26;&lt;&#60;&#xe9;\"><title>T2 &amp; "
+        "&#38; x</title></bookmark></xbel>\n";
+    const Links expected = {
+        {"http://d.example/?a=1&#38;b=2", "T1", ""},
+        {"http://b/?x=1&y=&&<<\u00e9", "T2 & & x", ""},
+    };
+    EXPECT_EQ(linksOf(readXbel(xbel)), expected);
+}
+
+// libxml2's bound on one text node (10,000,000 bytes, its first piece taken whole) holds for a
+// title that the parser hands over line by line.
+TEST(Xbel, HoldsATitleToLibxml2sTextBound)
+{
+    auto titled = [](int lines) {
+        std::string line;
+        for (int i = 0; i < 9; ++i)
+            line += "abcdefghij";
+        std::string xbel = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark "
+                           "href=\"http://a/\"><title>";
+        for (int i = 0; i < lines; ++i)
+            xbel += line + "\n";
+        return xbel + "</title></bookmark></xbel>\n";
+    };
+    const auto list = readXbel(titled(100000));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.title(0).size(), 100000u * 91 - 1);
+    EXPECT_EQ(damageOf([&] { readXbel(titled(110000)); }),
+              "line 109895: xmlSAX2Characters: huge text node");
+}
+
 TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)
 {
     const std::string whole = fixture("desktop.xbel");
@@ -112,6 +151,10 @@ TEST(Xbel, RefusesDamagedXmlAndOtherDocuments)
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\" href=\"b\"/></xbel>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<xbel><bookmark href=\"a\"/></xbel><xbel/>"), DamagedBookmarkFile);
     EXPECT_THROW(readXbel("<?xml version=\"1.0\"?><rss><channel/></rss>"), NotBookmarkFile);
+    // Four bytes that name an encoding libxml2 cannot read: its complaint while it looks at
+    // them comes before the reader is ready to keep it.
+    EXPECT_EQ(damageOf([] { readXbel(std::string("\0\0<\0<xbel/>", 11)); }),
+              "the XML reader stopped");
 }
 
 } // namespace
