@@ -155,24 +155,47 @@ TEST_F(BadInput, SearchTextOfTheLongestLengthIsSearchedWhole)
     }
 }
 
+// A pipe in the test's folder whose other end is opened after a while (opened with `flags`):
+// a command that wrongly waits on the pipe is let go then, with a result the test tells from a
+// refusal, instead of holding the test up to its time limit.
+class PipeOpenedLate {
+public:
+    PipeOpenedLate(const QString& path, int flags) : path_(QFile::encodeName(path))
+    {
+        created_ = ::mkfifo(path_.constData(), 0600) == 0;
+        other_ = std::thread([this, flags] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done_ && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(path_.constData(), flags | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~PipeOpenedLate()
+    {
+        done_ = true;
+        other_.join();
+    }
+    bool created() const { return created_; }
+
+private:
+    QByteArray path_;
+    bool created_ = false;
+    std::atomic<bool> done_{false};
+    std::thread other_;
+};
+
 // A pipe that no program writes, a device and a folder, as the file to open from the Open
 // dialog and as the argument or a drop hands it over: the error box at once, nothing changed.
 TEST_F(BadInput, AnythingButARegularFileIsRefusedAtOnce)
 {
     ASSERT_TRUE(dir.isValid());
     const QString fifo = dir.filePath("pipe.hvl");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Should the window wait on the pipe, a writer comes after a while and ends the wait with
-    // an empty file, which the checks below tell from a refusal.
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
+    // an empty file.
+    const PipeOpenedLate pipe(fifo, O_WRONLY);
+    ASSERT_TRUE(pipe.created());
     load({{"https://kept.example/", "kept"}});
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
@@ -185,27 +208,17 @@ TEST_F(BadInput, AnythingButARegularFileIsRefusedAtOnce)
         EXPECT_EQ(entries(), Entries({{"https://kept.example/", "kept"}}));
         EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
     }
-    done = true;
-    writer.join();
 }
 
 // Save As onto a pipe that no program reads: the error box at once, the window still the
 // collection's, unsaved. Should the save wait on the pipe, a reader comes after a while and
-// takes the file, which the checks below tell from a refusal.
+// takes the file.
 TEST_F(BadInput, SavingAsAPipeNobodyReadsIsRefusedAtOnce)
 {
     ASSERT_TRUE(dir.isValid());
     const QString fifo = dir.filePath("pipe.hvl");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
+    const PipeOpenedLate pipe(fifo, O_RDONLY);
+    ASSERT_TRUE(pipe.created());
     load({{"https://kept.example/", "kept"}});
     form->AddWeb1Click();
     dialogs.shown.clear();
@@ -214,8 +227,6 @@ TEST_F(BadInput, SavingAsAPipeNobodyReadsIsRefusedAtOnce)
     EXPECT_EQ(dialogs.shown, QStringList({"save", "error: File access denied."}));
     EXPECT_EQ(form->windowTitle(), "Havenlist - Untitled");
     EXPECT_EQ(entries().size(), 2u);
-    done = true;
-    reader.join();
 }
 
 // Bytes of a file name that are not UTF-8 come back exactly from the path the window keeps,
