@@ -7,8 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
   export HAVENLIST_UNDER_XVFB=1
-  exec timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session -- "$0" "$@"
+  exec timeout 150 "$here/../support/on-own-display.sh" dbus-run-session -- "$0" "$@"
 fi
 
 # Nothing of the machine's own session may leak in.

@@ -8,7 +8,7 @@ program=$(realpath "$1")
 
 if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
   export HAVENLIST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/on-own-display.sh" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 

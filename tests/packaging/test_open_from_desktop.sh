@@ -10,7 +10,7 @@ cmake=$1 build=$2 samples=$3
 
 if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
   export HAVENLIST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/on-own-display.sh" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 

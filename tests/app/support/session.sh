@@ -13,7 +13,7 @@
 on_virtual_display() {
   if [ -z "${HAVENLIST_UNDER_XVFB:-}" ]; then
     export HAVENLIST_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../support/on-own-display.sh" "$0" "$@"
   fi
 }
 
