@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,11 +150,19 @@ std::string runHvlOnTerminal(const std::vector<std::string>& args, const std::st
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child < 0)
+    int terminal = -1, side = -1;
+    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("no terminal for hvl");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("cannot start hvl");
     if (child == 0) {
+        ::close(terminal);
+        ::setsid();
+        ::ioctl(side, TIOCSCTTY, 0);
+        ::dup2(side, STDIN_FILENO);
+        ::dup2(side, STDOUT_FILENO);
+        ::dup2(side, STDERR_FILENO);
         if (!outPath.empty()) {
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, STDOUT_FILENO);
@@ -160,13 +170,27 @@ std::string runHvlOnTerminal(const std::vector<std::string>& args, const std::st
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    // The terminal's other side stays open here until everything is read: once no process
+    // holds it, Linux may end reads with EIO before the last output has been taken.
     std::string seen;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, static_cast<std::size_t>(n));
-    ::close(terminal);
     int wstatus = 0;
-    ::waitpid(child, &wstatus, 0);
+    bool exited = false;
+    for (;;) {
+        pollfd p{terminal, POLLIN, 0};
+        if (::poll(&p, 1, exited ? 0 : 50) > 0) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n > 0) {
+                seen.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        if (exited)
+            break;
+        exited = ::waitpid(child, &wstatus, WNOHANG) == child;
+    }
+    ::close(side);
+    ::close(terminal);
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return seen;
 }
