@@ -44,7 +44,11 @@ for sample in collection.hvl collection; do
     [ -n "$window" ]; then
     echo "opened '$file' in the window '$caption'"
     pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
-    [ -n "$pid" ] && kill "$pid"
+    if [ -n "$pid" ]; then
+      kill "$pid"
+      # Gone before the next file is opened, so the two never meet on the display.
+      for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    fi
   else
     echo "FAIL: gio open '$file' shows no window '$caption'"
     failures=$((failures + 1))
