@@ -118,11 +118,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
     if (!out_.isOpen()) {
         if (!exists || !folderTakesNoNewFile(err))
             throw IoError(writeErrorCode(err));
-        way_ = Way::InPlace;
-        out_ = std::move(existing_);
-        // The whole new content is gathered before the file is touched; it is most often about
-        // the old one's size.
-        buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
+        writeInPlace(old);
         return;
     }
     way_ = Way::Replace;
@@ -144,13 +140,20 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             out_.close();
             ::unlink(temporary_.c_str());
             temporary_.clear();
-            way_ = Way::InPlace;
-            out_ = std::move(existing_);
-            buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
+            writeInPlace(old);
             return;
         }
     }
     buffer_.reserve(kBlock + 4096);
+}
+
+void SafeSaveFile::writeInPlace(const struct stat& old)
+{
+    way_ = Way::InPlace;
+    out_ = std::move(existing_);
+    // The whole new content is gathered before the file is touched; it is most often about the
+    // old one's size.
+    buffer_.reserve(static_cast<std::size_t>(old.st_size) + kBlock);
 }
 
 SafeSaveFile::~SafeSaveFile()

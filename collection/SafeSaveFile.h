@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace havenlist {
 
@@ -73,6 +74,8 @@ private:
     enum class Way { Direct, Replace, InPlace };
 
     void begin(const std::string& path, const LockedFile* held, const SaveOptions& options);
+    // The save goes into the existing file itself (opened as existing_), at commit().
+    void writeInPlace(const struct stat& old);
     void flushBuffer();
     void commitInPlace();
     void discard() noexcept;
