@@ -1,5 +1,6 @@
 #include "bookmarks/Bookmark.h"
 
+#include "collection/ByteWords.h"
 #include "collection/CellText.h"
 
 #include <algorithm>
@@ -148,29 +149,8 @@ bool isTitleSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\x1a';
 }
 
-// Eight bytes at a time: a title or an address is mostly bytes above the blank.
-std::uint64_t wordAt(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-// Whether a byte of `w` is below `n` (n at most 0x80).
-bool hasByteBelow(std::uint64_t w, std::uint64_t n)
-{
-    return ((w - kOnes * n) & ~w & kHighs) != 0;
-}
-
-// The high bit of each byte of `w` that is a blank.
-std::uint64_t blanksOf(std::uint64_t w)
-{
-    const std::uint64_t t = w ^ (kOnes * ' ');
-    return ~(((t & ~kHighs) + ~kHighs) | t) & kHighs;
-}
+using words::hasByteBelow;
+using words::wordAt;
 
 // Whether the title is as shown already: no space but single blanks between words.
 bool isShownTitle(std::string_view title)
@@ -187,7 +167,7 @@ bool isShownTitle(std::string_view title)
         const std::uint64_t w = wordAt(p + i);
         if (hasByteBelow(w, ' '))
             break;
-        const std::uint64_t blanks = blanksOf(w);
+        const std::uint64_t blanks = words::bytesEqual(w, ' ');
         if ((blanks & (blanks >> 8)) != 0 ||
             (p[i + 7] == ' ' && i + 8 < title.size() && p[i + 8] == ' '))
             return false;
@@ -205,17 +185,21 @@ std::string_view titleAsShown(std::string_view title, std::string& room)
 {
     if (isShownTitle(title))
         return title;
+    // The words, one blank between each two.
     room.clear();
-    bool blank = false;
-    for (const char c : title) {
-        if (isTitleSpace(c)) {
-            blank = !room.empty();
-            continue;
-        }
-        if (blank)
+    const std::size_t n = title.size();
+    for (std::size_t i = 0; i < n;) {
+        while (i < n && isTitleSpace(title[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < n && !isTitleSpace(title[end]))
+            ++end;
+        if (end == i)
+            break;
+        if (!room.empty())
             room += ' ';
-        blank = false;
-        room += c;
+        room.append(title.data() + i, end - i);
+        i = end;
     }
     return room;
 }

@@ -1,5 +1,7 @@
 #include "bookmarks/HtmlText.h"
 
+#include "collection/ByteWords.h"
+
 #include "bookmarks/TextEncoding.h"
 
 #include <libxml/HTMLparser.h>
@@ -79,9 +81,7 @@ void appendHtmlText(std::string& out, std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t stop = i;
-        while (stop < text.size() && text[stop] != '&' && text[stop] != '\r')
-            ++stop;
+        const std::size_t stop = words::findEither(text, i, '&', '\r');
         out.append(text.data() + i, stop - i);
         if (stop == text.size())
             break;

@@ -1,5 +1,7 @@
 #include "bookmarks/JsonLeniency.h"
 
+#include "collection/ByteWords.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -38,17 +40,7 @@ long unicodeEscape(const char* text, std::size_t at)
 // Where the next quote or backslash lies from `at` on, eight bytes at a time.
 std::size_t nextQuoteOrBackslash(const char* text, std::size_t at, std::size_t size)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + at, 8);
-        const std::uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
-        if (((quotes - kOnes) & ~quotes & kHighs) | ((backslashes - kOnes) & ~backslashes & kHighs))
-            break;
-    }
-    while (at < size && text[at] != '"' && text[at] != '\\')
-        ++at;
-    return at;
+    return words::findEither({text, size}, at, '"', '\\');
 }
 
 bool isDigit(char c)

@@ -5,6 +5,7 @@
 #include "bookmarks/HtmlText.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace havenlist::bookmarks {
@@ -18,6 +19,23 @@ bool isSpace(char c)
 bool isLetter(char c)
 {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+// What ends an attribute's name: a blank, '/', '>' or '='; and an unquoted value: a blank or
+// '>'. One look-up a byte, for the attributes that make up most of a browser's export.
+enum : unsigned char { kEndsName = 1, kEndsValue = 2 };
+constexpr auto kAttributeEnds = [] {
+    std::array<unsigned char, 256> ends{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'})
+        ends[static_cast<unsigned char>(c)] = kEndsName | kEndsValue;
+    ends['/'] = ends['='] = kEndsName;
+    ends['>'] = kEndsName | kEndsValue;
+    return ends;
+}();
+
+bool ends(char c, unsigned char what)
+{
+    return (kAttributeEnds[static_cast<unsigned char>(c)] & what) != 0;
 }
 
 char lower(char c)
@@ -112,8 +130,7 @@ private:
                 return;
             }
             const std::size_t nameStart = pos_++;
-            while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '/' &&
-                   text_[pos_] != '>' && text_[pos_] != '=')
+            while (pos_ < text_.size() && !ends(text_[pos_], kEndsName))
                 ++pos_;
             const std::string_view name = text_.substr(nameStart, pos_ - nameStart);
             while (pos_ < text_.size() && isSpace(text_[pos_]))
@@ -132,7 +149,7 @@ private:
                     pos_ = close + 1;
                 } else {
                     const std::size_t start = pos_;
-                    while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != '>')
+                    while (pos_ < text_.size() && !ends(text_[pos_], kEndsValue))
                         ++pos_;
                     value = text_.substr(start, pos_ - start);
                 }
@@ -149,12 +166,12 @@ private:
         const std::string_view name = tagName();
         if (equalsLower(name, "a")) {
             endAnchor();
-            std::string href;
+            href_.clear();
             bool hasHref = false;
-            attributes(&href, hasHref);
+            attributes(&href_, hasHref);
             if (afterItem_ && hasHref) {
                 inAnchor_ = true;
-                address_ = std::move(href);
+                address_.swap(href_);
                 title_.clear();
             }
             afterItem_ = false;
@@ -268,6 +285,7 @@ private:
     bool afterItem_ = false; // a <DT> or <LI> was the last thing seen
     bool inAnchor_ = false;
     std::string address_, title_;
+    std::string href_; // the anchor being read, kept for its room
     bool inFolderTitle_ = false;
     bool havePendingFolder_ = false; // an <H3> waiting for its <DL>
     std::string folderTitle_;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Text looked at eight bytes at a time: the scans over addresses and titles, which are mostly
+// bytes that need no second look.
+namespace havenlist::words {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+inline std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether a byte of `w` is below `n` (n at most 0x80).
+inline bool hasByteBelow(std::uint64_t w, std::uint64_t n)
+{
+    return ((w - kOnes * n) & ~w & kHighs) != 0;
+}
+
+// The high bit of each byte of `w` that is `c`, and of no other.
+inline std::uint64_t bytesEqual(std::uint64_t w, char c)
+{
+    const std::uint64_t t = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((t & ~kHighs) + ~kHighs) | t) & kHighs;
+}
+
+// Which byte of the word, in the text's order, is the first one marked by bytesEqual.
+inline std::size_t firstMarked(std::uint64_t marks)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+// Where the first `a` or `b` lies in `text` from `at` on; text.size() when there is none.
+inline std::size_t findEither(std::string_view text, std::size_t at, char a, char b)
+{
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t w = wordAt(text.data() + at);
+        if (const std::uint64_t marks = bytesEqual(w, a) | bytesEqual(w, b))
+            return at + firstMarked(marks);
+    }
+    while (at < text.size() && text[at] != a && text[at] != b)
+        ++at;
+    return at;
+}
+
+} // namespace havenlist::words
