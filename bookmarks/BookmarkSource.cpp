@@ -7,6 +7,7 @@
 #include "bookmarks/JsonEvents.h"
 #include "bookmarks/LinkCsvReader.h"
 #include "bookmarks/LinkListJsonReader.h"
+#include "bookmarks/MappedSource.h"
 #include "bookmarks/NetscapeHtmlReader.h"
 #include "bookmarks/SafariPlistReader.h"
 #include "bookmarks/ShortcutFolderReader.h"
@@ -137,6 +138,19 @@ bool readsAsText(SourceFormat format)
            format == SourceFormat::LinkListJson || format == SourceFormat::LinkCsv;
 }
 
+// Reads a source that its reader takes whole: mapped when it is a regular file, read into
+// memory otherwise.
+template <class Reader>
+BookmarkList readWhole(const SourceInput& input, std::size_t most, Reader read)
+{
+    if (input.fd >= 0 && input.size > 0 && input.size <= most) {
+        const MappedSource mapped(input.fd, input.size);
+        if (mapped.isMapped())
+            return readMapped(mapped, read);
+    }
+    return read(input.readAll(most));
+}
+
 // Reads a source whose format is known, the head and the rest as the input gives them.
 BookmarkList readFormat(SourceFormat format, SourceInput input)
 {
@@ -152,13 +166,15 @@ BookmarkList readFormat(SourceFormat format, SourceInput input)
     }
     switch (format) {
     case SourceFormat::NetscapeHtml:
-        return readNetscapeHtml(input.readAll(kLargestWholeSource));
+        return readWhole(input, kLargestWholeSource, readNetscapeHtml);
     case SourceFormat::Xbel:
-        return readXbel(input.readAll(kLargestWholeSource));
+        return readWhole(input, kLargestWholeSource, readXbel);
     case SourceFormat::SafariPlist:
-        return readSafariPlist(input.readAll(kLargestWholeSource));
+        return readWhole(input, kLargestWholeSource,
+                         [](std::string_view bytes) { return readSafariPlist(bytes); });
     case SourceFormat::FirefoxJsonLz4:
-        return readFirefoxJsonLz4(input.readAll(kLargestCompressedBackup));
+        return readWhole(input, kLargestCompressedBackup,
+                         [](std::string_view bytes) { return readFirefoxJsonLz4(bytes); });
     case SourceFormat::ChromiumJson:
         return input.more ? readChromiumJson(input.head, *input.more, input.size)
                           : readChromiumJson(input.head);
@@ -237,8 +253,8 @@ BookmarkList readBookmarkSource(const std::string& path)
     const ReadMore more = [&file](char* into, std::size_t room) {
         return file.readSome(into, room);
     };
-    return readFormat(format,
-                      SourceInput{head, head.size() == kRecognitionBytes ? &more : nullptr, size});
+    return readFormat(format, SourceInput{head, head.size() == kRecognitionBytes ? &more : nullptr,
+                                          size, size > 0 ? file.fd() : -1});
 }
 
 } // namespace havenlist::bookmarks

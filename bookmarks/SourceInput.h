@@ -22,6 +22,7 @@ struct SourceInput {
     std::string_view head;
     const ReadMore* more = nullptr; // null: the head is all there is
     std::size_t size = 0;
+    int fd = -1; // the open regular file, when there is one: a whole source is mapped from it
 
     // The whole source in memory, for the readers that need all of it at once. A source larger
     // than `most` bytes is refused (DamagedBookmarkFile) as soon as that shows, before it is read.
