@@ -170,6 +170,13 @@ void SafeSaveFile::flushBuffer()
         discard();
         throw;
     }
+    if (way_ == Way::Replace) {
+        // The disk starts on each block now rather than all of them at the final fsync, which
+        // then has only the last ones to wait for.
+        ::sync_file_range(out_.fd(), flushed_, static_cast<off_t>(buffer_.size()),
+                          SYNC_FILE_RANGE_WRITE);
+        flushed_ += static_cast<off_t>(buffer_.size());
+    }
     buffer_.clear();
 }
 

@@ -87,6 +87,7 @@ private:
     FileHandle existing_;   // the previous file, opened for writing to prove it may be written
     FileHandle out_;        // the new file, or the target itself when written in place
     std::string buffer_;
+    off_t flushed_ = 0; // bytes of the temporary already handed to the system
     std::optional<FileStamp> written_;
     bool committed_ = false;
 };
