@@ -1,6 +1,6 @@
 #include "bookmarks/HtmlText.h"
 
-#include "collection/ByteWords.h"
+#include <algorithm>
 
 #include "bookmarks/TextEncoding.h"
 
@@ -79,41 +79,31 @@ std::size_t reference(std::string& out, std::string_view text, std::size_t i)
 
 void appendHtmlText(std::string& out, std::string_view text)
 {
+    // The next '&' and the next CR, each looked for again only once passed (most texts have
+    // neither, and memchr finds that fastest).
+    std::size_t amp = text.find('&'), cr = text.find('\r');
     std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t stop = words::findEither(text, i, '&', '\r');
+    while (true) {
+        const std::size_t stop = std::min({amp, cr, text.size()});
         out.append(text.data() + i, stop - i);
         if (stop == text.size())
             break;
-        if (text[stop] == '\r') {
+        if (stop == cr) {
             out += '\n';
             i = stop + 1;
             if (i < text.size() && text[i] == '\n')
                 ++i;
-            continue;
-        }
-        const std::size_t taken = reference(out, text, stop);
-        if (taken) {
+        } else if (const std::size_t taken = reference(out, text, stop)) {
             i = stop + taken;
         } else {
             out += '&';
             i = stop + 1;
         }
+        if (amp < i)
+            amp = text.find('&', i);
+        if (cr < i)
+            cr = text.find('\r', i);
     }
-}
-
-bool equalsLower(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c | 0x20);
-        if (c != lower[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace havenlist::bookmarks

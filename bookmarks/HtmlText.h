@@ -12,6 +12,19 @@ namespace havenlist::bookmarks {
 void appendHtmlText(std::string& out, std::string_view text);
 
 // Case-insensitive comparison with an ASCII lower-case word.
-bool equalsLower(std::string_view text, std::string_view lower);
+inline bool equalsLower(std::string_view text, std::string_view lower)
+{
+    // Inline: most calls compare a tag or attribute name with a short constant.
+    if (text.size() != lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c | 0x20);
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
 
 } // namespace havenlist::bookmarks
