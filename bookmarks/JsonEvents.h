@@ -10,6 +10,17 @@
 #include <string>
 #include <string_view>
 
+// RapidJSON's hook for copying a string's plain run at once, which it fills in only for its own
+// in-memory streams.
+template <>
+template <>
+inline void rapidjson::Reader::ScanCopyUnescapedString<havenlist::bookmarks::JsonBlockStream,
+                                                       rapidjson::Reader::StackStream<char>>(
+    havenlist::bookmarks::JsonBlockStream& is, rapidjson::Reader::StackStream<char>& os)
+{
+    is.copyPlainText(os);
+}
+
 namespace havenlist::bookmarks {
 
 // The bounds on a JSON source read as it goes: how deep its arrays and objects nest (ten

@@ -98,6 +98,14 @@ std::size_t JsonLeniency::pass(char* text, std::size_t size, bool last)
             }
             break;
         case State::Outside:
+            // Structure and blanks between values: a word at a time while it holds neither a
+            // quote nor a byte from '-' to '9' (the start of a number among them).
+            for (; at + 8 <= size; at += 8) {
+                const std::uint64_t w = words::wordAt(text + at);
+                if (words::bytesEqual(w, '"') |
+                    (words::bytesBelow(w, '9' + 1) & ~words::bytesBelow(w, '-')))
+                    break;
+            }
             for (; at < size; ++at) {
                 const char c = text[at];
                 if (c == '"') {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bookmarks/JsonLeniency.h"
+#include "collection/ByteWords.h"
 #include "collection/FileHandle.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,34 @@ public:
                 return;
             if (++s.at_ == s.end_)
                 s.refill();
+        }
+    }
+
+    // RapidJSON copies a string's bytes one by one; it asks this first for the run up to the
+    // next quote, backslash or control byte, copied a block at a time (see JsonEvents.h).
+    template <class Out> void copyPlainText(Out& out)
+    {
+        while (at_ < end_) {
+            std::size_t stop = at_;
+            for (; stop + 8 <= end_; stop += 8) {
+                const std::uint64_t w = words::wordAt(block_.data() + stop);
+                if (const std::uint64_t marks = words::bytesEqual(w, '"') |
+                                                words::bytesEqual(w, '\\') |
+                                                words::bytesBelow(w, 0x20)) {
+                    stop += words::firstMarked(marks);
+                    break;
+                }
+            }
+            while (stop < end_ && block_[stop] != '"' && block_[stop] != '\\' &&
+                   static_cast<unsigned char>(block_[stop]) >= 0x20)
+                ++stop;
+            if (stop > at_)
+                std::memcpy(out.Push(static_cast<unsigned>(stop - at_)), block_.data() + at_,
+                            stop - at_);
+            at_ = stop;
+            if (at_ < end_)
+                return;
+            refill();
         }
     }
 

@@ -33,6 +33,12 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c)
     return ~(((t & ~kHighs) + ~kHighs) | t) & kHighs;
 }
 
+// The high bit of each byte of `w` below `n` (n at most 0x80), and of no other.
+inline std::uint64_t bytesBelow(std::uint64_t w, unsigned n)
+{
+    return ~(((w & ~kHighs) + kOnes * (0x80 - n)) | w) & kHighs;
+}
+
 // Which byte of the word, in the text's order, is the first one marked by bytesEqual.
 inline std::size_t firstMarked(std::uint64_t marks)
 {
