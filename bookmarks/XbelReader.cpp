@@ -56,7 +56,12 @@ public:
             stack_.back().title.append(piece);
     }
 
-    void reference(std::string_view name) override { text("&" + std::string(name) + ";"); }
+    void reference(std::string_view name) override
+    {
+        std::string kept(1, '&');
+        kept.append(name).push_back(';');
+        text(kept);
+    }
 
 private:
     void close()
