@@ -16,8 +16,43 @@ void BookmarkCollector::openFolder(std::string_view name)
 
 void BookmarkCollector::closeFolder()
 {
-    if (!stack_.empty())
+    if (!stack_.empty()) {
         stack_.pop_back();
+    } else if (inside_) {
+        list_.folders.push_back({currentFolder(), std::string()});
+        enclosing_.push_back(list_.folders.size() - 1);
+    }
+}
+
+void BookmarkCollector::continueWith(BookmarkList&& part, const BookmarkCollector& partCollector)
+{
+    // Where each of the part's folders is in this list. Its top level is the folder open here;
+    // its k-th stand-in the one k levels out, or the top level when that is further out than
+    // the folders open here.
+    std::vector<std::size_t> where(part.folders.size(), 0);
+    where[0] = currentFolder();
+    const std::vector<std::size_t>& outer = partCollector.enclosing();
+    std::vector<bool> standIn(part.folders.size(), false);
+    for (std::size_t k = 0; k < outer.size(); ++k) {
+        standIn[outer[k]] = true;
+        where[outer[k]] = k + 1 < stack_.size() ? stack_[stack_.size() - 2 - k] : 0;
+    }
+    // A folder comes after its parent, stand-ins included.
+    for (std::size_t i = 1; i < part.folders.size(); ++i)
+        if (!standIn[i]) {
+            list_.folders.push_back(
+                {where[part.folders[i].parent], std::move(part.folders[i].name)});
+            where[i] = list_.folders.size() - 1;
+        }
+    list_.links.appendRows(part.links);
+    for (const std::size_t folder : part.folderOf)
+        list_.folderOf.push_back(where[folder]);
+    list_.withoutAddress += part.withoutAddress;
+    list_.savedSearches += part.savedSearches;
+    // The folders the whole file's reading would have open now.
+    stack_.resize(stack_.size() - std::min(stack_.size(), outer.size()));
+    for (const std::size_t folder : partCollector.openFolders())
+        stack_.push_back(where[folder]);
 }
 
 std::size_t BookmarkCollector::folderIn(std::size_t parent, std::string_view name)

@@ -53,6 +53,18 @@ public:
     // Leaves the current folder; at the top level it does nothing.
     void closeFolder();
     std::size_t depth() const { return stack_.size(); }
+    const std::vector<std::size_t>& openFolders() const { return stack_; }
+
+    // For a reader that starts in the middle of a file, inside folders it has not seen: its
+    // top level stands for the folder open where it starts, and leaving the top level enters
+    // the folder around that one. Each such folder is a stand-in (enclosing()[k] for the k+1-th
+    // one out) until continueWith() puts the part where it belongs.
+    void startInside() { inside_ = true; }
+    const std::vector<std::size_t>& enclosing() const { return enclosing_; }
+    // Appends what `part` read from where this collector's reading stopped, its stand-ins and
+    // top level put in the folders open here. Leaves the folders open as the whole file's
+    // reading would have them, the part's open folders inside this one's.
+    void continueWith(BookmarkList&& part, const BookmarkCollector& partCollector);
 
     // Adds a link in the current folder (or in `folder`, a path index already made).
     void add(std::string_view address, std::string_view title);
@@ -63,7 +75,10 @@ public:
     // name later (nameFolder).
     std::size_t newFolder(std::size_t parent, std::string_view name);
     void nameFolder(std::size_t folder, std::string_view name);
-    std::size_t currentFolder() const { return stack_.empty() ? 0 : stack_.back(); }
+    std::size_t currentFolder() const
+    {
+        return !stack_.empty() ? stack_.back() : enclosing_.empty() ? 0 : enclosing_.back();
+    }
 
     // A node whose children begin before the reader knows whether it is a link itself: `mark`
     // notes where the node stands, `addAt` adds its link there once it is known. `finish` puts
@@ -88,6 +103,8 @@ private:
     std::string address_, title_; // room for texts that need their bytes replaced
     std::size_t marks_ = 0;
     std::vector<Moved> moved_;
+    bool inside_ = false;
+    std::vector<std::size_t> enclosing_;
 };
 
 // An address as a browser takes it: the blanks, line breaks and other control characters around

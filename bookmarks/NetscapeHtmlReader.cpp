@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <string>
 
 namespace havenlist::bookmarks {
@@ -45,31 +46,88 @@ char lower(char c)
 
 class HtmlBookmarkReader {
 public:
-    explicit HtmlBookmarkReader(std::string_view text) : text_(text), collector_(list_)
+    // Reads text[from, to) (the whole text by default); a reader that starts after the
+    // beginning starts inside folders it does not know (see BookmarkCollector::startInside).
+    explicit HtmlBookmarkReader(std::string_view text, std::size_t from = 0,
+                                std::size_t to = std::string_view::npos)
+        : text_(text), pos_(from), end_(std::min(to, text.size())), collector_(list_)
     {
-        // Addresses and titles are most of a browser's export.
-        list_.reserveText(text.size() / 2);
+        // Addresses and titles are most of a browser's export; the first part takes over the
+        // others' links at the end.
+        list_.reserveText((from == 0 ? text.size() : end_ - from) / 2);
+        if (from > 0)
+            collector_.startInside();
     }
 
     BookmarkList read()
     {
-        while (pos_ < text_.size()) {
+        readToEnd();
+        finish();
+        return std::move(list_);
+    }
+
+    // Reads up to the end of its part: whether it ended exactly there, at the <DT> the next
+    // part starts with. The anchor that <DT> ends is added here; the next part knows the rest
+    // of what follows a <DT>.
+    bool readPart()
+    {
+        readToEnd();
+        if (pos_ != end_)
+            return false;
+        endAnchor();
+        return true;
+    }
+
+    // After a part that ended as readPart() says: takes over what the next part read, and ends
+    // the file's reading.
+    BookmarkList readOn(BookmarkList&& next, const HtmlBookmarkReader& nextReader)
+    {
+        collector_.continueWith(std::move(next), nextReader.collector_);
+        pos_ = nextReader.pos_;
+        finish();
+        return std::move(list_);
+    }
+
+    // The last part: up to the end of the file, its links and the folders it leaves open.
+    BookmarkList readLastPart()
+    {
+        readToEnd();
+        endAnchor();
+        return std::move(list_);
+    }
+
+    // When the part did not end where the next one starts: the rest of the file, as if
+    // there were no other part.
+    BookmarkList readAlone()
+    {
+        end_ = text_.size();
+        return read();
+    }
+
+private:
+    void readToEnd()
+    {
+        while (pos_ < end_) {
             const std::size_t lt = text_.find('<', pos_);
             const std::size_t textEnd = lt == std::string_view::npos ? text_.size() : lt;
             onText(text_.substr(pos_, textEnd - pos_));
             if (lt == std::string_view::npos)
                 break;
             pos_ = lt;
+            if (pos_ >= end_)
+                break;
             markup();
         }
+    }
+
+    void finish()
+    {
         endAnchor();
         if (collector_.depth() > 0)
             fail("the file ends inside a folder (" + std::to_string(collector_.depth()) +
                  " not closed); it may be cut short");
-        return std::move(list_);
     }
 
-private:
     [[noreturn]] void fail(const std::string& why) const
     {
         std::size_t line = 1;
@@ -280,6 +338,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t end_; // where this reader's part ends
     BookmarkList list_;
     BookmarkCollector collector_;
     bool afterItem_ = false; // a <DT> or <LI> was the last thing seen
@@ -291,12 +350,54 @@ private:
     std::string folderTitle_;
 };
 
+// Files from this size on are read in two parts, the second in a thread of its own.
+constexpr std::size_t kTwoPartsFrom = 1 << 20;
+
+// Where the second part may start: a <DT> tag about halfway. The first part's reading decides
+// whether the file really has a tag there (not one inside a comment or an attribute's value).
+bool isDtTag(std::string_view text, std::size_t at)
+{
+    return equalsLower(text.substr(at, 4), "<dt>");
+}
+
+std::size_t secondPartAt(std::string_view text)
+{
+    for (std::size_t at = text.find('<', text.size() / 2); at != std::string_view::npos;
+         at = text.find('<', at + 1))
+        if (isDtTag(text, at))
+            return at;
+    return std::string_view::npos;
+}
+
+BookmarkList readText(std::string_view text, std::size_t split)
+{
+    if (split == 0 || split >= text.size() || !isDtTag(text, split))
+        return HtmlBookmarkReader(text).read();
+    HtmlBookmarkReader second(text, split);
+    auto secondList = std::async(std::launch::async, [&second] { return second.readLastPart(); });
+    HtmlBookmarkReader first(text, 0, split);
+    if (!first.readPart()) {
+        // The second part is no part of this file's reading: whatever it found is dropped.
+        secondList.wait();
+        return first.readAlone();
+    }
+    return first.readOn(secondList.get(), second);
+}
+
 } // namespace
 
 BookmarkList readNetscapeHtml(std::string_view bytes)
 {
     std::string converted;
-    return HtmlBookmarkReader(htmlTextAsUtf8(bytes, converted)).read();
+    const std::string_view text = htmlTextAsUtf8(bytes, converted);
+    return readText(text,
+                    text.size() >= kTwoPartsFrom ? secondPartAt(text) : std::string_view::npos);
+}
+
+BookmarkList readNetscapeHtmlInParts(std::string_view bytes, std::size_t split)
+{
+    std::string converted;
+    return readText(htmlTextAsUtf8(bytes, converted), split);
 }
 
 } // namespace havenlist::bookmarks

@@ -16,6 +16,14 @@ namespace havenlist::bookmarks {
 // says otherwise; bytes that are not UTF-8 are read by the rule of TextEncoding.h). Throws
 // DamagedBookmarkFile when the file ends inside a tag, comment or open folder: such a file was
 // cut short, and a partial result would pass for the whole.
+//
+// A large file is read in two parts at once, the second from a <DT> tag about halfway; when the
+// first part's reading shows that the tag is none (it lies in a comment, say), the first reads
+// on alone. The result is the same either way.
 BookmarkList readNetscapeHtml(std::string_view bytes);
+
+// The same with the second part starting at `split` (a <DT> tag's place in the text as UTF-8;
+// npos: one part), for the tests that hold the two ways to the same result.
+BookmarkList readNetscapeHtmlInParts(std::string_view bytes, std::size_t split);
 
 } // namespace havenlist::bookmarks

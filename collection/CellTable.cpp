@@ -66,6 +66,16 @@ void CellTable::appendRow(std::string_view web, std::string_view remark)
     cells_.push_back(r);
 }
 
+void CellTable::appendRows(const CellTable& other)
+{
+    // The other table's store in one piece, each place moved by where it now starts.
+    const std::size_t base = text_.size();
+    text_.append(other.text_);
+    unused_ += other.unused_;
+    for (const Span& s : other.cells_)
+        cells_.push_back(s.length ? Span{s.offset + base, s.length} : Span{});
+}
+
 void CellTable::appendRowAt(std::size_t webOffset, std::size_t webLength, std::size_t remarkOffset,
                             std::size_t remarkLength)
 {

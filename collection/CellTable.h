@@ -37,6 +37,8 @@ public:
     void reserve(int) {}
     void resize(int rows);
     void appendRow(std::string_view web, std::string_view remark);
+    // Adds the other table's rows after these.
+    void appendRows(const CellTable& other);
     // Adds a row whose texts already lie in the store at the given places.
     void appendRowAt(std::size_t webOffset, std::size_t webLength, std::size_t remarkOffset,
                      std::size_t remarkLength);

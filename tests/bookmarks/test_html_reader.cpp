@@ -7,8 +7,10 @@
 
 #include <string>
 
+using havenlist::bookmarks::BookmarkList;
 using havenlist::bookmarks::DamagedBookmarkFile;
 using havenlist::bookmarks::readNetscapeHtml;
+using havenlist::bookmarks::readNetscapeHtmlInParts;
 using havenlist::bookmarks::recogniseSource;
 using havenlist::bookmarks::SourceFormat;
 using havenlist::test::fixture;
@@ -237,6 +239,63 @@ TEST(HtmlReader, TakesOnlyAnchorsThatFollowDt)
     const Links expected = {{"https://kept.example/", "Kept", "In a title"},
                             {"https://after-blanks.example/", "Kept too", "In a title"}};
     EXPECT_EQ(linksOf(readNetscapeHtml(html)), expected);
+}
+
+// What one reading of a file gives: its links with their folders, the folder tree, what was
+// left out, or the refusal.
+struct Reading {
+    Links links;
+    std::vector<std::pair<std::size_t, std::string>> folders;
+    std::size_t withoutAddress = 0, savedSearches = 0;
+    std::string refusal;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+Reading readingInParts(const std::string& bytes, std::size_t split)
+{
+    Reading r;
+    try {
+        const BookmarkList list = readNetscapeHtmlInParts(bytes, split);
+        r.links = linksOf(list);
+        for (const auto& folder : list.folders)
+            r.folders.emplace_back(folder.parent, folder.name);
+        r.withoutAddress = list.withoutAddress;
+        r.savedSearches = list.savedSearches;
+    } catch (const DamagedBookmarkFile& e) {
+        r.refusal = e.what();
+    }
+    return r;
+}
+
+// A large file is read in two parts at once. Wherever the second part starts (a real <DT>, one
+// in a comment, an attribute's value or a title, inside folders or past their ends, after an
+// anchor or a folder title left open), the result is that of one reading.
+TEST(HtmlReader, ReadsTheSameInTwoPartsWhereverTheSecondStarts)
+{
+    std::vector<std::string> files;
+    for (const char* name : {"firefox.html", "chromium.html", "pocket.html", "shaarli.html"})
+        files.push_back(fixture(name));
+    files.push_back(generatedHtml(60, 7));
+    const std::string head = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>B <DT> </TITLE>\n";
+    files.push_back(head + "<DL><p><DT><H3>A</H3><DL><p><DT><A HREF=\"a\">a</A>"
+                           "<DT><H3>B</H3><DL><p><DT><A HREF=\"b\">b\n<DT><H3></H3><DL><p>"
+                           "<DT><A HREF=\"c\">c</A></DL><p></DL><p><DT><A HREF=\"d\">d</A>"
+                           "</DL><p></DL><p></DL><p><DT><A HREF=\"e\">e</A><DT><H3>F</H3>\n"
+                           "<DL><p><DT><A HREF=\"f\">f</DL><p><DT><H3>G</H3><DT><A HREF=\"g\">g"
+                           "<DT><A HREF=\" \">none</A><DT><A HREF=\"place:x\">q</A></DL>");
+    files.push_back(head + "<DL><p><!-- <DT><A HREF=\"x\">x</A> --><DT><A HREF=\"y<DT>\" "
+                           "TITLE='<DT>'>y</A><DT><A HREF=z>z<dt><a href=w>w</a></DL>");
+    files.push_back(head + "<DL><p><DT><H3>Open</H3><DL><p><DT><A HREF=\"o\">o</A>\n<DT>"
+                           "<A HREF=\"p\">p</A>\n");
+    files.push_back(head + "<DL><p><DT><A HREF=\"q\">q</A></DL></DL></DL><DT><H3>T</H3><DL>"
+                           "<DT><A HREF=\"r\">r</A></DL><DT><A HREF=\"s\">s</A><DT><A HREF=\"t");
+    for (const std::string& file : files) {
+        const Reading whole = readingInParts(file, std::string::npos);
+        EXPECT_TRUE(!whole.links.empty() || !whole.refusal.empty());
+        for (std::size_t at = file.find('<'); at != std::string::npos; at = file.find('<', at + 1))
+            ASSERT_EQ(readingInParts(file, at), whole) << "second part from byte " << at << " of\n"
+                                                       << file.substr(0, 300);
+    }
 }
 
 // A file cut short is an error, never a shorter list.

@@ -108,4 +108,25 @@ TEST(CellTable, RowsCanLieInAnAdoptedStore)
     EXPECT_FALSE(table == same);
 }
 
+// Another table's rows come after these with their texts, whatever either store holds unused,
+// and the joined table goes on like any other.
+TEST(CellTable, TakesAnotherTablesRowsAfterItsOwn)
+{
+    CellTable first = CellTable::withText("left behind");
+    first.appendRow("a", "");
+    CellTable second;
+    second.appendRow("", "b");
+    second.appendRow("c", "d");
+    second.setCell(0, 1, "overwritten c");
+    first.appendRows(second);
+    expectSame(first, {{"a", ""}, {"", "b"}, {"overwritten c", "d"}}, 0);
+    first.eraseRow(0);
+    first.setCell(1, 0, "b2");
+    first.appendRow("e", "f");
+    for (int i = 0; i < 1000; ++i)
+        first.setCell(0, 2, std::string(100, static_cast<char>('0' + i % 10)));
+    expectSame(first, {{"", "b2"}, {"overwritten c", "d"}, {std::string(100, '9'), "f"}}, 1);
+    expectSame(second, {{"", "b"}, {"overwritten c", "d"}}, 2);
+}
+
 } // namespace

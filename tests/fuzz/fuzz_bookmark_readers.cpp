@@ -10,6 +10,7 @@
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/ChromiumJsonReader.h"
 #include "bookmarks/FirefoxJsonReader.h"
+#include "bookmarks/HtmlText.h"
 #include "bookmarks/LinkCsvReader.h"
 #include "bookmarks/LinkListJsonReader.h"
 #include "bookmarks/NetscapeHtmlReader.h"
@@ -117,6 +118,40 @@ template <typename Read> void tryReader(Read read)
     }
 }
 
+// A large HTML file is read in two parts at once: wherever the second starts, the result (or
+// the refusal) must be that of one reading.
+std::string readingOf(std::string_view bytes, std::size_t split)
+{
+    std::string r;
+    try {
+        const BookmarkList list = readNetscapeHtmlInParts(bytes, split);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            r.append(list.address(i)).append("\n").append(list.title(i)).append("\n") +=
+                std::to_string(list.folder(i)) + "\n";
+        for (const BookmarkList::Folder& folder : list.folders)
+            r.append(std::to_string(folder.parent)).append(" ").append(folder.name) += "\n";
+        r += std::to_string(list.withoutAddress) + " " + std::to_string(list.savedSearches);
+    } catch (const DamagedBookmarkFile& e) {
+        r = std::string("refused: ") + e.what();
+    } catch (const NotBookmarkFile&) {
+        r = "not a bookmark file";
+    }
+    return r;
+}
+
+void checkTwoParts(std::string_view bytes)
+{
+    const std::string whole = readingOf(bytes, std::string_view::npos);
+    for (const std::size_t from : {std::size_t{0}, bytes.size() / 2}) {
+        std::size_t at = from;
+        while ((at = bytes.find('<', at)) != std::string_view::npos &&
+               !equalsLower(bytes.substr(at, 4), "<dt>"))
+            ++at;
+        if (at != std::string_view::npos && readingOf(bytes, at) != whole)
+            fail("an HTML file read in two parts differs from one reading");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -124,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const SourceInput input{bytes, nullptr, bytes.size()};
     tryReader([&] { return readNetscapeHtml(bytes); });
+    checkTwoParts(bytes);
     tryReader([&] { return readXbel(bytes); });
     tryReader([&] { return readChromiumJson(bytes); });
     tryReader([&] { return readFirefoxJson(input); });
