@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace havenlist {
@@ -477,11 +478,20 @@ bool writeFavoritesFolder(const std::string& path, const CellTable& links, int p
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(path, error);
+    std::unordered_set<std::string> names; // in the folder being written
     for (int i = 0; i < links.rowCount(); ++i) {
         const fs::path folder = fs::path(path) / folderName(i / perFolder);
-        if (i % perFolder == 0)
+        if (i % perFolder == 0) {
             fs::create_directory(folder, error);
-        std::ofstream out(folder / shortcutFileName(links.cell(1, i)), std::ios::binary);
+            names.clear();
+        }
+        // Titles repeat; as Windows does, a second "T.url" in a folder is "T (2).url", so
+        // that every link has its own file.
+        std::string name = shortcutFileName(links.cell(1, i));
+        const std::string stem = name.substr(0, name.size() - 4);
+        for (int n = 2; !names.insert(name).second; ++n)
+            name = stem + " (" + std::to_string(n) + ").url";
+        std::ofstream out(folder / name, std::ios::binary);
         out << "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,11\r\n[InternetShortcut]"
                "\r\nIDList=\r\nURL="
             << links.cell(0, i) << "\r\n";
