@@ -10,7 +10,9 @@ namespace havenlist::bookmarks {
 
 // How far a folder of shortcuts is walked.
 struct FolderBounds {
-    std::size_t maxEntries = 1'000'000;         // files and folders looked at, of any kind
+    // Files and folders looked at, of any kind: a collection's 10,000,000 entries, each in a
+    // folder of its own.
+    std::size_t maxEntries = 20'000'000;
     std::size_t maxDepth = 64;                  // folders inside the folder given
     std::size_t maxShortcutBytes = 1024 * 1024; // one .url file
 };
