@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace havenlist::bookmarks {
@@ -70,10 +71,12 @@ std::size_t wholePages(std::size_t size)
 
 } // namespace
 
-MappedSource::MappedSource(int fd, std::size_t size)
+MappedSource::MappedSource(int fd, std::size_t size) : fd_(fd)
 {
-    if (size == 0)
+    struct stat st {};
+    if (size == 0 || ::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != size)
         return;
+    changedAt_ = st.st_ctim;
     installHandler();
     {
         const std::lock_guard lock(slotsMutex);
@@ -107,9 +110,19 @@ MappedSource::~MappedSource()
     ::munmap(data_, size_);
 }
 
-bool MappedSource::shrank() const
+std::string MappedSource::change() const
 {
-    return data_ && slots[static_cast<std::size_t>(slot_)].shrank.load();
+    if (!data_)
+        return {};
+    struct stat st {};
+    const bool stated = ::fstat(fd_, &st) == 0;
+    if (slots[static_cast<std::size_t>(slot_)].shrank.load() ||
+        (stated && static_cast<std::size_t>(st.st_size) < size_))
+        return "the file was cut short while it was read";
+    if (!stated || st.st_ctim.tv_sec != changedAt_.tv_sec ||
+        st.st_ctim.tv_nsec != changedAt_.tv_nsec)
+        return "the file changed while it was read";
+    return {};
 }
 
 } // namespace havenlist::bookmarks

@@ -4,6 +4,8 @@
 #include "bookmarks/BookmarkErrors.h"
 
 #include <cstddef>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 namespace havenlist::bookmarks {
@@ -13,8 +15,9 @@ namespace havenlist::bookmarks {
 //
 // A mapped file that another program cuts short while it is read would end the program with
 // SIGBUS. A handler installed with the first mapping turns that page and the rest of the
-// mapping into zero bytes and notes it; the reader goes on over zeros and shrank() tells the
-// caller that what it read is not the file.
+// mapping into zero bytes and notes it; the reader goes on over zeros. A cut within the last
+// page raises no signal (the page's tail just reads as zeros), so the file's size and change
+// time are looked at again too: change() says whether what was read is the file as it was.
 class MappedSource {
 public:
     // Maps `size` bytes of the open file `fd`; empty (isMapped() false) when it cannot be
@@ -26,31 +29,35 @@ public:
 
     bool isMapped() const { return data_ != nullptr; }
     std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
-    // Whether the file was cut short while mapped: part of bytes() read as zeros.
-    bool shrank() const;
+    // Why what was read is not the file as it was mapped ("the file was cut short while it
+    // was read", "the file changed while it was read"); empty when it is, as far as the file's
+    // size and change time tell.
+    std::string change() const;
 
 private:
+    int fd_;
     void* data_ = nullptr;
     std::size_t size_ = 0;
     int slot_ = -1;
+    struct timespec changedAt_ {};
 };
 
-// What `read` makes of the mapped bytes. When the file was cut short meanwhile, what it made
-// of the zeros is no reading of the file: the file is damaged for this import, whether the
-// reader noticed or not.
+// What `read` makes of the mapped bytes. When the file was cut short or changed meanwhile,
+// what it made of them is no reading of the file: the file is damaged for this import, whether
+// the reader noticed or not.
 template <class Reader> BookmarkList readMapped(const MappedSource& mapped, Reader read)
 {
-    auto cutShort = [] { return DamagedBookmarkFile("the file was cut short while it was read"); };
+    BookmarkList list;
     try {
-        BookmarkList list = read(mapped.bytes());
-        if (mapped.shrank())
-            throw cutShort();
-        return list;
+        list = read(mapped.bytes());
     } catch (const Error&) {
-        if (mapped.shrank())
-            throw cutShort();
+        if (const std::string why = mapped.change(); !why.empty())
+            throw DamagedBookmarkFile(why);
         throw;
     }
+    if (const std::string why = mapped.change(); !why.empty())
+        throw DamagedBookmarkFile(why);
+    return list;
 }
 
 } // namespace havenlist::bookmarks
