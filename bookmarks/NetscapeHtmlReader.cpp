@@ -8,6 +8,7 @@
 #include <array>
 #include <future>
 #include <string>
+#include <system_error>
 
 namespace havenlist::bookmarks {
 namespace {
@@ -374,7 +375,13 @@ BookmarkList readText(std::string_view text, std::size_t split)
     if (split == 0 || split >= text.size() || !isDtTag(text, split))
         return HtmlBookmarkReader(text).read();
     HtmlBookmarkReader second(text, split);
-    auto secondList = std::async(std::launch::async, [&second] { return second.readLastPart(); });
+    std::future<BookmarkList> secondList;
+    try {
+        secondList = std::async(std::launch::async, [&second] { return second.readLastPart(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit on the user's processes): one part, as a small file.
+        return HtmlBookmarkReader(text).read();
+    }
     HtmlBookmarkReader first(text, 0, split);
     if (!first.readPart()) {
         // The second part is no part of this file's reading: whatever it found is dropped.
