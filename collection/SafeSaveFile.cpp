@@ -106,6 +106,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
         if (fd >= 0) {
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
+            noteTemporaryBeingWritten(temporary_.c_str());
             // Held until the file has taken the target's place: a later save tells an
             // abandoned temporary by its free lock, and a program that opens the target just
             // after the rename waits until this save is done.
@@ -139,6 +140,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
             out_.close();
             ::unlink(temporary_.c_str());
+            noteTemporaryBeingWritten(nullptr);
             temporary_.clear();
             writeInPlace(old);
             return;
@@ -204,6 +206,7 @@ void SafeSaveFile::commit()
         throw IoError(writeErrorCode(err));
     }
     committed_ = true;
+    noteTemporaryBeingWritten(nullptr);
     struct stat st {};
     if (::fstat(out_.fd(), &st) == 0)
         written_ = FileStamp::of(st);
@@ -282,8 +285,10 @@ void checkSaveTarget(const std::string& path)
 void SafeSaveFile::discard() noexcept
 {
     out_.close();
-    if (!temporary_.empty())
+    if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        noteTemporaryBeingWritten(nullptr);
+    }
     temporary_.clear();
     existing_.close();
     lock_.release();

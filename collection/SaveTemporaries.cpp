@@ -2,6 +2,10 @@
 
 #include "collection/PathParts.h"
 
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -76,6 +80,46 @@ void removeStaleTemporaries(const std::string& target) noexcept
     } catch (...) {
         // Out of memory for a name: the temporaries wait for a later save.
     }
+}
+
+namespace {
+
+// The temporary being written, for the signal handler: a fixed buffer, readable at any moment,
+// and whether it holds a name now.
+char temporaryBeingWritten[PATH_MAX + 1];
+std::atomic<bool> haveTemporary{false};
+
+void onInterrupt(int signal)
+{
+    if (haveTemporary.load())
+        ::unlink(temporaryBeingWritten);
+    // The handler was reset on entry (SA_RESETHAND): the signal now ends the program.
+    ::raise(signal);
+}
+
+} // namespace
+
+void removeTemporaryOnInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal the program was started to ignore (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void noteTemporaryBeingWritten(const char* path) noexcept
+{
+    haveTemporary.store(false);
+    if (!path || std::strlen(path) > PATH_MAX)
+        return;
+    std::strcpy(temporaryBeingWritten, path);
+    haveTemporary.store(true);
 }
 
 } // namespace havenlist

@@ -17,4 +17,14 @@ std::string temporaryNameFor(const std::string& target);
 // cannot be removed stays for a later save; this never fails.
 void removeStaleTemporaries(const std::string& target) noexcept;
 
+// For a program that an interrupt may end in the middle of a save (hvl on Ctrl+C, SIGTERM or
+// SIGHUP): the temporary being written is removed before the program ends, as a failed save
+// removes its own, and the program then ends as the signal would have ended it. Installs the
+// handlers once; a program that does not call it keeps its own handling.
+void removeTemporaryOnInterrupt();
+
+// What a save tells the handler above: the temporary it writes now (null: none any more). One
+// at a time is known, the newest.
+void noteTemporaryBeingWritten(const char* path) noexcept;
+
 } // namespace havenlist
