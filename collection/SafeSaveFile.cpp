@@ -102,11 +102,15 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
     const mode_t mode = exists ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporaryNameFor(target_);
+        // Noted before it exists, so that an interrupt at any moment after finds it (its random
+        // name is no other file's).
+        noteTemporaryBeingWritten(name.c_str());
         const int fd = createFile(name, O_WRONLY | O_CREAT | O_EXCL, &err, mode);
+        if (fd < 0)
+            noteTemporaryBeingWritten(nullptr);
         if (fd >= 0) {
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
-            noteTemporaryBeingWritten(temporary_.c_str());
             // Held until the file has taken the target's place: a later save tells an
             // abandoned temporary by its free lock, and a program that opens the target just
             // after the rename waits until this save is done.
