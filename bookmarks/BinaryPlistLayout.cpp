@@ -1,33 +1,12 @@
 #include "bookmarks/BinaryPlistLayout.h"
 
 #include "bookmarks/BookmarkErrors.h"
+#include "bookmarks/TextEncoding.h"
 
 namespace havenlist::bookmarks {
 namespace {
 
 constexpr std::size_t kHeader = 8, kTrailer = 32;
-
-// Writes code point `c` (at most U+10FFFF) as UTF-8 at `out`, as appendUtf8 appends it; returns
-// the end.
-char* putUtf8(char* out, char32_t c)
-{
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (c >> 18));
-        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 } // namespace
 

@@ -1,11 +1,10 @@
 #include "bookmarks/HtmlText.h"
 
-#include <algorithm>
-
 #include "bookmarks/TextEncoding.h"
 
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace havenlist::bookmarks {

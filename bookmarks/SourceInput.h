@@ -68,19 +68,15 @@ public:
     template <class Out> void copyPlainText(Out& out)
     {
         while (at_ < end_) {
-            std::size_t stop = at_;
-            for (; stop + 8 <= end_; stop += 8) {
-                const std::uint64_t w = words::wordAt(block_.data() + stop);
-                if (const std::uint64_t marks = words::bytesEqual(w, '"') |
-                                                words::bytesEqual(w, '\\') |
-                                                words::bytesBelow(w, 0x20)) {
-                    stop += words::firstMarked(marks);
-                    break;
-                }
-            }
-            while (stop < end_ && block_[stop] != '"' && block_[stop] != '\\' &&
-                   static_cast<unsigned char>(block_[stop]) >= 0x20)
-                ++stop;
+            const std::size_t stop = words::findFirst(
+                {block_.data(), end_}, at_,
+                [](std::uint64_t w) {
+                    return words::bytesEqual(w, '"') | words::bytesEqual(w, '\\') |
+                           words::bytesBelow(w, 0x20);
+                },
+                [](char c) {
+                    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+                });
             if (stop > at_)
                 std::memcpy(out.Push(static_cast<unsigned>(stop - at_)), block_.data() + at_,
                             stop - at_);

@@ -37,6 +37,28 @@ std::string_view textAfterByteOrderMark(std::string_view bytes, std::string& con
 bool fitsEightBitText(const std::string& charset);
 
 void appendUtf8(std::string& out, char32_t c);
+// The same written at `out`, which has room for four bytes; returns the end. Inline: the
+// readers that convert whole strings call it for every character.
+inline char* putUtf8(char* out, char32_t c)
+{
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 // The character a byte stands for in Windows-1252, by the rule above.
 char32_t fromWindows1252(unsigned char byte);
 

@@ -48,17 +48,25 @@ inline std::size_t firstMarked(std::uint64_t marks)
         return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
 }
 
+// Where the first byte that `stops` lies in `text` from `at` on; text.size() when there is
+// none. `marks` says the same of a word, marking exactly those bytes (as bytesEqual does).
+template <class Marks, class Stops>
+std::size_t findFirst(std::string_view text, std::size_t at, Marks marks, Stops stops)
+{
+    for (; at + 8 <= text.size(); at += 8)
+        if (const std::uint64_t m = marks(wordAt(text.data() + at)))
+            return at + firstMarked(m);
+    while (at < text.size() && !stops(text[at]))
+        ++at;
+    return at;
+}
+
 // Where the first `a` or `b` lies in `text` from `at` on; text.size() when there is none.
 inline std::size_t findEither(std::string_view text, std::size_t at, char a, char b)
 {
-    for (; at + 8 <= text.size(); at += 8) {
-        const std::uint64_t w = wordAt(text.data() + at);
-        if (const std::uint64_t marks = bytesEqual(w, a) | bytesEqual(w, b))
-            return at + firstMarked(marks);
-    }
-    while (at < text.size() && text[at] != a && text[at] != b)
-        ++at;
-    return at;
+    return findFirst(
+        text, at, [a, b](std::uint64_t w) { return bytesEqual(w, a) | bytesEqual(w, b); },
+        [a, b](char c) { return c == a || c == b; });
 }
 
 } // namespace havenlist::words

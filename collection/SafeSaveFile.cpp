@@ -106,8 +106,6 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
         // name is no other file's).
         noteTemporaryBeingWritten(name.c_str());
         const int fd = createFile(name, O_WRONLY | O_CREAT | O_EXCL, &err, mode);
-        if (fd < 0)
-            noteTemporaryBeingWritten(nullptr);
         if (fd >= 0) {
             out_ = FileHandle(fd);
             temporary_ = std::move(name);
@@ -117,6 +115,7 @@ void SafeSaveFile::begin(const std::string& path, const LockedFile* held,
             out_.lock(true);
             break;
         }
+        noteTemporaryBeingWritten(nullptr);
         if (err != EEXIST)
             break;
     }
