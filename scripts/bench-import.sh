@@ -4,8 +4,9 @@
 # timed in turns with its baselines, so that all of them meet the same load:
 # - the Netscape HTML export and the Chromium JSON file against `hvl check` of a collection of
 #   the same links;
-# - every other source against `hvl check` of the same collection plus the time to read the
-#   source's bytes (`cat`; for the Favorites folder, `find -exec cat` of its files).
+# - every other source against three times `hvl check` of the same collection plus the time to
+#   read the source's bytes once (`cat`; for the Favorites folder, `find -exec cat` of its files):
+#   the ratio shown is (import - cat) / check.
 # The Favorites folder (a million .url files) is made in /dev/shm for this run and removed after
 # it: on a disk that discards freed blocks, removing a million files takes hours.
 # Sourced by scripts/bench.sh, which calls import_rows (needs $bin, $build, $log, $runs, $jobs,
@@ -61,7 +62,7 @@ import_rows() {
       if medians=$(time_in_turns import_source check_links read_source); then
         read -r ours check bytes <<<"$medians"
         echo "$figure: hvl check $check ms, cat $bytes ms" >>"$log"
-        ratio_row "$figure" "$ours" "$(awk -v a="$check" -v b="$bytes" 'BEGIN { printf "%.1f", a + b }')" 3
+        allowance_row "$figure" "$ours" "$check" "$bytes" 3 cat
       else
         failed_row "$figure" "<= 3x" "a timed command failed (above)"
       fi

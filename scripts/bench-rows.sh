@@ -6,6 +6,9 @@
 #                                 exits non-zero counts as a failed measurement
 #   ratio_row FIGURE OURS_MS BASELINE_MS MAX_RATIO
 #                                 two times in milliseconds held to a largest ratio
+#   allowance_row FIGURE OURS_MS BASELINE_MS ALLOWANCE_MS MAX_RATIO WHAT
+#                                 held to MAX_RATIO times the baseline plus an allowance (WHAT
+#                                 names it): the ratio shown is (ours - allowance) / baseline
 #   failed_row FIGURE TARGET REASON
 #                                 a measurement that did not run to a correct end: the row reads
 #                                 "failed" and NO, the reason goes to the log
@@ -38,6 +41,13 @@ ratio_row() { # figure ours_ms baseline_ms max_ratio
   r=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3g", a / b }')
   met=$(awk -v r="$r" -v m="$4" 'BEGIN { print (r <= m) ? "yes" : "NO" }')
   add_row "$1" "$2 ms" "$3 ms" "${r}x" "<= ${4}x" "$met"
+}
+
+allowance_row() { # figure ours_ms baseline_ms allowance_ms max_ratio what
+  local r met
+  r=$(awk -v a="$2" -v b="$3" -v c="$4" 'BEGIN { printf "%.3g", (a - c) / b }')
+  met=$(awk -v r="$r" -v m="$5" 'BEGIN { print (r <= m) ? "yes" : "NO" }')
+  add_row "$1" "$2 ms" "$3 ms + $4 ms" "${r}x" "<= ${5}x + $6" "$met"
 }
 
 run_bench() {

@@ -55,4 +55,12 @@ grep -q "^Listing a missing file  *failed .* NO *$" <<<"$table_text" ||
 grep -q "^false: did not finish (status 1) .* NO *$" <<<"$table_text" ||
   fail "the stopped program has no NO row"$'\n'"$table_text"
 grep -q "exited with status 3" "$log" || fail "the reason is not in the log"
+# A row held to 3x a baseline plus an allowance: the allowance counts once, not three times.
+allowance_row "Within" 350 100 50 3 cat
+allowance_row "Past" 351 100 50 3 cat
+table_text=$(print_table)
+grep -q "^Within  *350 ms  *100 ms + 50 ms  *3x  *<= 3x + cat  *yes *$" <<<"$table_text" ||
+  fail "the row at its limit is not met"$'\n'"$table_text"
+grep -q "^Past  *351 ms .* NO *$" <<<"$table_text" ||
+  fail "the row past its limit reads met"$'\n'"$table_text"
 echo "failed measurements read NO"
