@@ -11,7 +11,7 @@
 #include "collection/Errors.h"
 
 #include <filesystem>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace havenlist::cli {
 namespace {
@@ -96,21 +96,24 @@ std::string leftOutNote(const std::vector<BookmarkList>& lists)
 void importInto(const ImportRequest& request, const LockWait& wait,
                 const std::vector<BookmarkList>& lists, std::ostream& err)
 {
-    std::size_t added = 0, present = 0;
+    std::size_t added = 0, present = 0, repeats = 0;
     updateCollection(request.into, wait, MissingFile::StartNew, [&](Collection& c) {
-        // Views: nothing changes the grid or the lists until the set is done with.
-        std::unordered_set<std::string_view> held;
+        // Views: nothing changes the grid or the lists until the map is done with. Each address
+        // maps to whether the collection held it before, so that an address the sources give
+        // twice is told from one the collection had.
+        std::unordered_map<std::string_view, bool> held;
         const bool fresh = isNewCollection(c.grid(), c.webCount());
         if (!fresh)
             for (int row = 1; row <= c.webCount(); ++row)
-                held.emplace(c.grid().cell(kWebColumn, row));
+                held.emplace(c.grid().cell(kWebColumn, row), true);
         std::vector<std::pair<const BookmarkList*, std::size_t>> adding;
         for (const BookmarkList& list : lists)
             for (std::size_t i = 0; i < list.size(); ++i) {
-                if (held.emplace(list.address(i)).second)
+                const auto [at, isNew] = held.emplace(list.address(i), false);
+                if (isNew)
                     adding.emplace_back(&list, i);
                 else
-                    ++present;
+                    ++(at->second ? present : repeats);
             }
         added = adding.size();
         Remarks remark(request.folders);
@@ -120,7 +123,10 @@ void importInto(const ImportRequest& request, const LockWait& wait,
         });
     });
     err << "Added " << counted(added, "link", "links") << "; " << withThousands(present)
-        << " already present" << leftOutNote(lists) << '\n';
+        << " already present";
+    if (repeats)
+        err << "; " << counted(repeats, "repeat", "repeats") << " left out";
+    err << leftOutNote(lists) << '\n';
 }
 
 } // namespace

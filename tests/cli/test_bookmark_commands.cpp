@@ -133,7 +133,8 @@ TEST(HvlImport, IntoAddsOnlyAddressesTheCollectionLacks)
     r = runHvl(
         {"import", kData + "/browser_bookmarks.html", "--into", dir.file("new.hvl"), "--folders"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "Added 7 links; 1 already present\n");
+    // The file's second "https://example.org/a" is a repeat, not an address the file held.
+    EXPECT_EQ(r.err, "Added 7 links; 0 already present; 1 repeat left out\n");
     writeBytes(dir.file("empty.hvl"), "Havenlist v.1.0\r\n1\r\n\r\n\r\n");
     ASSERT_EQ(runHvl({"import", kData + "/browser_bookmarks.html", "--into", dir.file("empty.hvl"),
                       "--folders"})
