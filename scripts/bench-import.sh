@@ -17,8 +17,9 @@
 
 import_rows() {
   local bookmarks=$build/data/bookmarks-$entries figure source path medians ours check bytes n
+  local floor floor_ms library with_cat commands times
   n=$(sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$entries") # 1000000 as 1,000,000
-  cmake --build "$build" -j"$jobs" --target hvl generate_bookmarks >/dev/null
+  cmake --build "$build" -j"$jobs" --target hvl generate_bookmarks parser_floors >/dev/null
   [ -s "$bookmarks.places.sqlite" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
   favorites=$(mktemp -d /dev/shm/havenlist-bench-XXXXXX)
   trap 'rm -rf "$favorites"' EXIT
@@ -29,6 +30,7 @@ import_rows() {
   check_links() { "$bin/hvl" check "$bookmarks.hvl"; }
   import_source() { "$bin/hvl" import "$path" -o "$build/data/imported.hvl" 2>/dev/null; }
   read_source() { if [ -d "$path" ]; then find "$path" -type f -exec cat {} + >/dev/null; else cat "$path" >/dev/null; fi; }
+  read_floor() { "$bin/parser_floors" "$floor" "$path"; }
   for source in ${IMPORT_SOURCES:-html json places.sqlite xbel firefox.json firefox.jsonlz4 \
     safari.plist safari.xml raindrop.csv pinboard.json nodoctype.html favorites}; do
     case $source in
@@ -45,27 +47,44 @@ import_rows() {
       nodoctype.html) figure="hvl import, $n-link HTML without doctype" ;;
       favorites) figure="hvl import, Favorites folder of $n .url files" ;;
     esac
+    # The library the source's reader parses with, timed alone over it (bench/parser_floors:
+    # the source read to its end, nothing done with it) in the same turns: the floor under the
+    # import. Its ratio reads like the row's; above the row's target, no reader built on that
+    # library can meet it on this machine.
+    case $source in
+      json | firefox.json | pinboard.json) floor=json library=RapidJSON ;;
+      firefox.jsonlz4) floor=jsonlz4 library="liblz4 and RapidJSON" ;;
+      xbel | safari.xml) floor=xml library=libxml2 ;;
+      raindrop.csv) floor=csv library=libcsv ;;
+      places.sqlite) floor=places library=SQLite ;;
+      *) floor='' library='' ;;
+    esac
     path=$bookmarks.$source
     [ "$source" = favorites ] && path=$favorites/Favorites
     echo "$figure ..." >&2
     echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
-    if [ "$source" = html ] || [ "$source" = json ]; then
-      figure="$figure vs hvl check"
-      if medians=$(time_in_turns import_source check_links); then
-        read -r ours check <<<"$medians"
-        ratio_row "$figure" "$ours" "$check" 3
-      else
-        failed_row "$figure" "<= 3x" "a timed command failed (above)"
-      fi
-    else
-      figure="$figure vs hvl check + cat"
-      if medians=$(time_in_turns import_source check_links read_source); then
-        read -r ours check bytes <<<"$medians"
-        echo "$figure: hvl check $check ms, cat $bytes ms" >>"$log"
+    commands=(import_source check_links)
+    with_cat=yes
+    if [ "$source" = html ] || [ "$source" = json ]; then with_cat=; else commands+=(read_source); fi
+    [ -z "$floor" ] || commands+=(read_floor)
+    if [ -n "$with_cat" ]; then figure="$figure vs hvl check + cat"; else figure="$figure vs hvl check"; fi
+    if medians=$(time_in_turns "${commands[@]}"); then
+      read -r -a times <<<"$medians"
+      ours=${times[0]} check=${times[1]} bytes=0 floor_ms=
+      [ -z "$with_cat" ] || bytes=${times[2]}
+      [ -z "$floor" ] || floor_ms=${times[-1]}
+      echo "$figure: hvl check $check ms, cat $bytes ms${floor_ms:+, $library alone $floor_ms ms}" >>"$log"
+      if [ -n "$with_cat" ]; then
         allowance_row "$figure" "$ours" "$check" "$bytes" 3 cat
       else
-        failed_row "$figure" "<= 3x" "a timed command failed (above)"
+        ratio_row "$figure" "$ours" "$check" 3
       fi
+      [ -z "$floor" ] || add_row "  floor: $library alone over the same source" "$floor_ms ms" \
+        "$check ms${with_cat:+ + $bytes ms}" \
+        "$(awk -v a="$floor_ms" -v b="$check" -v c="$bytes" 'BEGIN { printf "%.3g", (a - c) / b }')x" \
+        "(floor)" -
+    else
+      failed_row "$figure" "<= 3x" "a timed command failed (above)"
     fi
   done
   rm -rf "$favorites" "$build/data/imported.hvl"
