@@ -23,9 +23,6 @@ import_rows() {
   [ -s "$bookmarks.places.sqlite" ] || "$bin/generate_bookmarks" "$entries" "$bookmarks"
   favorites=$(mktemp -d /dev/shm/havenlist-bench-XXXXXX)
   trap 'rm -rf "$favorites"' EXIT
-  case " ${IMPORT_SOURCES:-favorites} " in
-    *" favorites "*) "$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$favorites/Favorites" ;;
-  esac
 
   check_links() { "$bin/hvl" check "$bookmarks.hvl"; }
   import_source() { "$bin/hvl" import "$path" -o "$build/data/imported.hvl" 2>/dev/null; }
@@ -60,7 +57,12 @@ import_rows() {
       *) floor='' library='' ;;
     esac
     path=$bookmarks.$source
-    [ "$source" = favorites ] && path=$favorites/Favorites
+    if [ "$source" = favorites ]; then
+      # Made just before its own row: the kernel's work on a million new files would weigh on
+      # the turns of whichever row came next.
+      path=$favorites/Favorites
+      "$bin/generate_bookmarks" "$entries" "$bookmarks" 1 "$path"
+    fi
     echo "$figure ..." >&2
     echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
     commands=(import_source check_links)
