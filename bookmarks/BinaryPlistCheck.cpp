@@ -19,11 +19,15 @@ using Refs = BinaryPlistLayout::Refs;
 
 } // namespace
 
+std::uint64_t unfoldedBound(std::string_view bytes, const PlistBounds& bounds)
+{
+    return bounds.maxObjects ? bounds.maxObjects : 2 * std::uint64_t{bytes.size()} + 1024;
+}
+
 void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
 {
     const BinaryPlistLayout layout(bytes);
-    const std::uint64_t maxObjects =
-        bounds.maxObjects ? bounds.maxObjects : 2 * std::uint64_t{bytes.size()} + 1024;
+    const std::uint64_t maxObjects = unfoldedBound(bytes, bounds);
     // Each object's unfolded size and height are worked out once, after its contents'; an
     // object met again while its own contents are still open refers to itself. A shared object
     // is read again wherever it is referred to, so its height counts from each place.

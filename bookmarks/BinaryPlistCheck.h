@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace havenlist::bookmarks {
@@ -15,6 +16,9 @@ struct PlistBounds {
     // file's bytes, which a file whose arrays and dictionaries are never shared stays well within.
     std::size_t maxObjects = 0;
 };
+
+// The most objects a file's references may unfold to under `bounds`.
+std::uint64_t unfoldedBound(std::string_view bytes, const PlistBounds& bounds);
 
 // Walks the file's objects from its top object, without recursion and without unfolding them,
 // and throws DamagedBookmarkFile when the file is not laid out as its trailer says, when an

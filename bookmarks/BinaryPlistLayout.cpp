@@ -47,9 +47,8 @@ unsigned BinaryPlistLayout::typeOf(std::uint64_t object) const
     return static_cast<unsigned char>(bytes_[offsetOf(object)]) >> 4;
 }
 
-BinaryPlistLayout::Head BinaryPlistLayout::head(std::uint64_t object) const
+BinaryPlistLayout::Head BinaryPlistLayout::headAt(std::size_t offset) const
 {
-    const std::size_t offset = offsetOf(object);
     const unsigned char marker = static_cast<unsigned char>(bytes_[offset]);
     Head h{static_cast<unsigned>(marker >> 4), offset + 1, marker & 0xFu};
     if (h.count == 0xF) {
@@ -67,14 +66,15 @@ BinaryPlistLayout::Head BinaryPlistLayout::head(std::uint64_t object) const
 
 BinaryPlistLayout::Refs BinaryPlistLayout::refsOf(std::uint64_t object) const
 {
-    const unsigned type = typeOf(object);
+    const std::size_t offset = offsetOf(object);
+    const unsigned type = static_cast<unsigned char>(bytes_[offset]) >> 4;
     if (type != 0xA && type != 0xC && type != 0xD)
         return {};
-    const Head h = head(object);
+    const Head h = headAt(offset);
     const std::uint64_t refs = type == 0xD ? h.count * 2 : h.count;
     if (h.count > (tableAt_ - h.at) / refSize_ || refs > (tableAt_ - h.at) / refSize_)
         damaged("a container holds more references than the file has room for");
-    return {true, h.at, refs};
+    return {true, h.at, refs, type};
 }
 
 std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room) const

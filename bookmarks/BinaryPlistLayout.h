@@ -14,6 +14,7 @@ class BinaryPlistLayout {
 public:
     explicit BinaryPlistLayout(std::string_view bytes);
 
+    std::size_t size() const { return bytes_.size(); }
     std::uint64_t count() const { return count_; }
     std::uint64_t top() const { return top_; }
 
@@ -23,6 +24,7 @@ public:
         bool container = false;
         std::size_t at = 0;
         std::uint64_t count = 0;
+        unsigned type = 0; // the marker's high four bits: 0xA, 0xC or 0xD
     };
     Refs refsOf(std::uint64_t object) const;
     // The object the i-th reference names.
@@ -49,7 +51,8 @@ private:
         std::size_t at = 0;      // where its contents start
         std::uint64_t count = 0; // the length its marker gives
     };
-    Head head(std::uint64_t object) const;
+    Head head(std::uint64_t object) const { return headAt(offsetOf(object)); }
+    Head headAt(std::size_t offset) const;
     unsigned typeOf(std::uint64_t object) const;
     std::size_t offsetOf(std::uint64_t object) const;
     std::uint64_t bigEndian(std::size_t at, std::size_t size) const

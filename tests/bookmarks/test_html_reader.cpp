@@ -2,14 +2,11 @@
 #include "bookmarks/BookmarkSource.h"
 #include "bookmarks/NetscapeHtmlReader.h"
 #include "support/BookmarkTestSupport.h"
+#include "support/WithoutThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/resource.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 
 using havenlist::bookmarks::BookmarkList;
 using havenlist::bookmarks::DamagedBookmarkFile;
@@ -302,30 +299,15 @@ TEST(HtmlReader, ReadsTheSameInTwoPartsWhereverTheSecondStarts)
     }
 }
 
-// Reads the file as a process that may start no thread, and ends with 0 when every link came.
-[[noreturn]] void readWithoutThreads(const std::string& html, std::size_t links)
-{
-    // Root may start threads past any limit: the process becomes nobody first.
-    if (::getuid() == 0 && ::setuid(65534) != 0)
-        std::_Exit(3);
-    const rlimit one{1, 1};
-    if (::setrlimit(RLIMIT_NPROC, &one) != 0)
-        std::_Exit(4);
-    try {
-        std::thread([] {}).join();
-        std::_Exit(5); // the limit holds no thread back: the test would prove nothing
-    } catch (const std::system_error&) {
-    }
-    std::_Exit(readNetscapeHtml(html).size() == links ? 0 : 6);
-}
-
 // A large file is read in two parts at once, in a thread of its own. Where no thread can be
 // had (a limit on the user's processes), it is read in one part all the same.
 TEST(HtmlReader, ReadsALargeFileWhereNoThreadCanStart)
 {
     const std::string html = generatedHtml(20'000, 100);
     ASSERT_GT(html.size(), 1u << 20);
-    EXPECT_EXIT(readWithoutThreads(html, 20'000), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads(
+                    [&] { return readNetscapeHtml(html).size() == 20'000; }),
+                testing::ExitedWithCode(0), "");
 }
 
 // A file cut short is an error, never a shorter list.

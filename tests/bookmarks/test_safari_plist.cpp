@@ -4,6 +4,7 @@
 #include "bookmarks/SafariPlistReader.h"
 #include "support/DamageOf.h"
 #include "support/GeneratedLinks.h"
+#include "support/WithoutThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,14 @@ using havenlist::test::linksOf;
 
 namespace {
 
-// A binary property list of arrays only, each object given as the indexes it refers to.
-std::string arraysPlist(const std::vector<std::vector<std::uint32_t>>& objects)
+// A binary property list of arrays, dictionaries (their keys' indexes, then their values') and
+// ASCII strings, object 0 at the top.
+struct PlistObject {
+    char kind; // 'a', 'd' or 's'
+    std::vector<std::uint32_t> refs = {};
+    std::string text = {};
+};
+std::string plistOf(const std::vector<PlistObject>& objects)
 {
     std::string out = "bplist00";
     std::vector<std::uint32_t> offsets;
@@ -39,16 +46,21 @@ std::string arraysPlist(const std::vector<std::vector<std::uint32_t>>& objects)
         for (int i = 3; i >= 0; --i)
             out += static_cast<char>(v >> (8 * i));
     };
-    for (const auto& refs : objects) {
+    for (const PlistObject& o : objects) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        if (refs.size() < 15) {
-            out += static_cast<char>(0xA0 | refs.size());
+        const std::size_t count = o.kind == 's'   ? o.text.size()
+                                  : o.kind == 'd' ? o.refs.size() / 2
+                                                  : o.refs.size();
+        const unsigned char type = o.kind == 's' ? 0x50 : o.kind == 'd' ? 0xD0 : 0xA0;
+        if (count < 15) {
+            out += static_cast<char>(type | count);
         } else {
-            out += '\xAF';
+            out += static_cast<char>(type | 0x0F);
             out += '\x12';
-            be32(static_cast<std::uint32_t>(refs.size()));
+            be32(static_cast<std::uint32_t>(count));
         }
-        for (const std::uint32_t r : refs)
+        out += o.text;
+        for (const std::uint32_t r : o.refs)
             be32(r);
     }
     const auto table = static_cast<std::uint32_t>(out.size());
@@ -63,6 +75,27 @@ std::string arraysPlist(const std::vector<std::vector<std::uint32_t>>& objects)
     out.append(4, '\0');
     be32(table);
     return out;
+}
+
+// Arrays only, each given as the indexes it refers to.
+std::string arraysPlist(const std::vector<std::vector<std::uint32_t>>& objects)
+{
+    std::vector<PlistObject> arrays;
+    for (const auto& refs : objects)
+        arrays.push_back({'a', refs});
+    return plistOf(arrays);
+}
+
+// Objects 1 to 5 of a Safari-shaped list: the names its nodes use.
+enum : std::uint32_t { kChildren = 1, kType, kListType, kTitle, kLeafType, kFirstFree };
+std::vector<PlistObject> withSafariNames(std::vector<PlistObject> objects)
+{
+    objects.insert(objects.begin() + 1, {{'s', {}, "Children"},
+                                         {'s', {}, "WebBookmarkType"},
+                                         {'s', {}, "WebBookmarkTypeList"},
+                                         {'s', {}, "Title"},
+                                         {'s', {}, "WebBookmarkTypeLeaf"}});
+    return objects;
 }
 
 // Object i holds object i + 1, `depth` deep.
@@ -162,6 +195,33 @@ std::string doublingPlist(int levels)
     return arraysPlist(objects);
 }
 
+// Safari-shaped: a folder whose Children hold the folder itself, which a walk of folders would
+// enter without end.
+std::string folderInItselfPlist()
+{
+    const std::uint32_t children = kFirstFree, folder = kFirstFree + 1;
+    return plistOf(withSafariNames({
+        {'d', {kChildren, kType, children, kListType}},
+        {'a', {folder}},
+        {'d', {kChildren, kType, kTitle, children, kListType, kTitle}},
+    }));
+}
+
+// Safari-shaped: thirty levels of folders, each holding the next one twice: a billion folders
+// to a walk of folders.
+std::string doublingFoldersPlist(std::uint32_t levels)
+{
+    std::vector<PlistObject> objects{{'d', {kChildren, kType, kFirstFree, kListType}}};
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        const std::uint32_t folder = kFirstFree + 2 * i + 1;
+        objects.push_back({'a', {folder, folder}});
+        objects.push_back(i + 1 < levels
+                              ? PlistObject{'d', {kChildren, kType, folder + 1, kListType}}
+                              : PlistObject{'d', {kType, kListType}});
+    }
+    return plistOf(withSafariNames(objects));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bounds, PlistBound,
     testing::Values(
@@ -169,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"XmlMillionDeep", nestedXmlPlist(1'000'000), "nested more than 200 deep"},
         BoundCase{"BinaryDoublingThirtyLevels", doublingPlist(30), "unfold to more than"},
         BoundCase{"BinaryContainsItself", arraysPlist({{1}, {0}}), "contains itself"},
+        BoundCase{"BinaryFolderInItself", folderInItselfPlist(), "contains itself"},
+        BoundCase{"BinaryFoldersDoublingThirtyLevels", doublingFoldersPlist(30),
+                  "unfold to more than"},
         BoundCase{"BinaryReferenceOutOfRange", arraysPlist({{7}}), "does not exist"},
         BoundCase{
             "BinaryCountPastTheEnd",
@@ -200,6 +263,59 @@ TEST(SafariPlist, HoldsNestingToTheBoundInBothForms)
                  DamagedBookmarkFile);
     EXPECT_THROW(havenlist::bookmarks::readSafariXmlPlist(nestedXmlPlist(20), bounds),
                  NotBookmarkFile);
+}
+
+// The bounds check runs beside the walk of the folders, which keeps to a bound of its own
+// meanwhile. A file within the check's bounds reads whole even where the walk's bound is passed
+// first: here the top's thousand keys are looked through three times (its type, its file version,
+// its Children), which the check counts once.
+TEST(SafariPlist, ReadsAFileWithinTheBoundsWhereTheWalkStopsFirst)
+{
+    const std::uint32_t version = kFirstFree, filler = kFirstFree + 1, children = kFirstFree + 2,
+                        leaf = kFirstFree + 3, uri = kFirstFree + 7;
+    std::vector<std::uint32_t> keys{version, kChildren}, values{filler, children};
+    keys.resize(1002, filler);
+    values.resize(1002, filler);
+    keys.insert(keys.end(), values.begin(), values.end());
+    const std::string bytes = plistOf(withSafariNames({
+        {'d', keys},
+        {'s', {}, "WebBookmarkFileVersion"},
+        {'s', {}, "x"},
+        {'a', {leaf}},
+        {'d', {kType, leaf + 1, leaf + 3, kLeafType, leaf + 2, uri}},
+        {'s', {}, "URLString"},
+        {'s', {}, "https://a.example/"},
+        {'s', {}, "URIDictionary"},
+        {'d', {uri + 1, uri + 2}},
+        {'s', {}, "title"},
+        {'s', {}, "A"},
+    }));
+    std::size_t least = 1;
+    while (least < 100'000 && damageOf([&] { checkBinaryPlist(bytes, {200, least}); }) != "read")
+        ++least;
+    const Links expected{{"https://a.example/", "A", ""}};
+    EXPECT_EQ(linksOf(havenlist::bookmarks::readSafariBinaryPlist(bytes, {200, least})), expected);
+    EXPECT_NE(damageOf([&] {
+                  readSafariPlist(bytes, {200, least - 1});
+              }).find("unfold to more than"),
+              std::string::npos);
+}
+
+// Where no thread can be had, the check runs before the walk.
+TEST(SafariPlist, ReadsWhereNoThreadCanStart)
+{
+    const auto links = generatedLinks(2'000);
+    const std::string binary = safariPlistBinary(links, 100);
+    const Links expected = expectedInFolders(links, 100, "Favorites");
+    EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads(
+                    [&] { return linksOf(readSafariPlist(binary)) == expected; }),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads([] {
+                    return damageOf([] {
+                               readSafariPlist(folderInItselfPlist());
+                           }).find("contains itself") != std::string::npos;
+                }),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(SafariPlist, RefusesOtherPropertyListsAndDamagedOnes)
