@@ -28,6 +28,22 @@ import_rows() {
   import_source() { "$bin/hvl" import "$path" -o "$build/data/imported.hvl" 2>/dev/null; }
   read_source() { if [ -d "$path" ]; then find "$path" -type f -exec cat {} + >/dev/null; else cat "$path" >/dev/null; fi; }
   read_floor() { "$bin/parser_floors" "$floor" "$path"; }
+  # What every import ends with: the collection written and flushed to the disk, as dd does it
+  # (the import's own save does the same through a temporary and a rename).
+  write_floor() {
+    dd if="$bookmarks.hvl" of="$build/data/floor-write.hvl" bs=1M conv=fsync status=none
+    rm -f "$build/data/floor-write.hvl"
+  }
+  figure="  floor under every row: the ${n}-link collection written and flushed (dd conv=fsync)"
+  echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
+  if medians=$(time_in_turns write_floor check_links); then
+    read -r floor_ms check <<<"$medians"
+    add_row "$figure" "$floor_ms ms" "$check ms" \
+      "$(awk -v a="$floor_ms" -v b="$check" 'BEGIN { printf "%.3g", a / b }')x" "(floor)" -
+  else
+    failed_row "$figure" "(floor)" "a timed command failed (above)"
+  fi
+
   for source in ${IMPORT_SOURCES:-html json places.sqlite xbel firefox.json firefox.jsonlz4 \
     safari.plist safari.xml raindrop.csv pinboard.json nodoctype.html favorites}; do
     case $source in
