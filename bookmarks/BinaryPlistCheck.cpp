@@ -19,6 +19,11 @@ using Refs = BinaryPlistLayout::Refs;
 
 } // namespace
 
+std::uint64_t textWeight(const BinaryPlistLayout& layout, std::uint64_t object)
+{
+    return 1 + layout.textSize(object) / 4;
+}
+
 std::uint64_t unfoldedBound(std::string_view bytes, const PlistBounds& bounds)
 {
     return bounds.maxObjects ? bounds.maxObjects : 2 * std::uint64_t{bytes.size()} + 1024;
@@ -67,6 +72,7 @@ void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
                     continue;
                 }
                 state[child] = Done;
+                unfolded[child] = textWeight(layout, child);
             }
             if (path.size() + height[child] > bounds.maxDepth)
                 tooDeep();

@@ -3,6 +3,8 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/TextEncoding.h"
 
+#include <algorithm>
+
 namespace havenlist::bookmarks {
 namespace {
 
@@ -104,6 +106,18 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
     }
     room.resize(static_cast<std::size_t>(out - room.data()));
     return room;
+}
+
+std::uint64_t BinaryPlistLayout::textSize(std::uint64_t object) const
+{
+    try {
+        const Head h = head(object);
+        if (h.type != 0x5 && h.type != 0x6)
+            return 0;
+        return std::min<std::uint64_t>(h.count, bytes_.size()) * (h.type == 0x5 ? 1 : 2);
+    } catch (const DamagedBookmarkFile&) {
+        return 0; // refused by whatever reads it
+    }
 }
 
 bool BinaryPlistLayout::textIs(std::uint64_t object, std::string_view ascii) const

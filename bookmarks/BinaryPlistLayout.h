@@ -40,6 +40,9 @@ public:
     // A string object's text in UTF-8 (an ASCII string's bytes as they are, a UTF-16 one
     // converted into `room`, a lone surrogate as U+FFFD); empty for any other object.
     std::string_view text(std::uint64_t object, std::string& room) const;
+    // The bytes a string object's text takes in the file (at most the file's size); 0 for any
+    // other object and for one whose length cannot be read.
+    std::uint64_t textSize(std::uint64_t object) const;
     // Whether the object is a string that reads `ascii`.
     bool textIs(std::uint64_t object, std::string_view ascii) const;
 

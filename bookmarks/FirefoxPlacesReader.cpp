@@ -215,10 +215,6 @@ BookmarkList readItems(sqlite3* db)
         }
 
     BookmarkList list;
-    std::size_t texts = 0;
-    for (const Item& item : items)
-        texts += item.title.size() + item.address.size();
-    list.reserveText(texts);
     BookmarkCollector collector(list);
     auto visit = [&](std::size_t start, std::size_t folder) {
         // Depth first with a stack of (folder item, next child, folder path), so any depth reads.

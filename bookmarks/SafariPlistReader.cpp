@@ -119,11 +119,11 @@ private:
     mutable std::uint64_t keysRead_ = 0;
 };
 
-// What keeps a walk of a file not yet checked to a bounded amount of work. The check refuses
-// nearly every file that would take the walk past these (a folder is two levels of nesting, and
-// each node and key read is an object the references unfold to, but the top's keys are read up
-// to three times), so a walk stopped by them is of a refused file; one that is not is walked
-// again once the check has passed.
+// What keeps a walk of a file not yet checked to a bounded amount of work and memory. The check
+// refuses nearly every file that would take the walk past these (a folder is two levels of
+// nesting; each node, key and text read counts as the check counts it, but the top's keys are
+// read up to three times and a UTF-16 text is longer once converted), so a walk stopped by them
+// is of a refused file; one that is not is walked again once the check has passed.
 struct WalkLimits {
     std::size_t maxDepth;
     std::uint64_t maxWork;
@@ -154,11 +154,12 @@ BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
     std::string addressRoom, titleRoom;
     const std::array<Name, 5> names = {kTypeName, kUriDictionaryName, kAddressName, kTitleName,
                                        kChildrenName};
-    std::uint64_t nodes = 0;
+    // The walk's work in the check's terms: nodes, keys, and a text's bytes by four.
+    std::uint64_t nodes = 0, textRead = 0;
     while (!stack.empty()) {
-        if (limits &&
-            (stack.size() > limits->maxDepth || ++nodes + tree.keysRead() > limits->maxWork ||
-             (nodes % 4096 == 0 && limits->refused.load(std::memory_order_relaxed))))
+        if (limits && (stack.size() > limits->maxDepth ||
+                       ++nodes + tree.keysRead() + textRead / 4 > limits->maxWork ||
+                       limits->refused.load(std::memory_order_relaxed)))
             throw WalkStopped();
         Level& level = stack.back();
         if (level.next >= level.items.count) {
@@ -177,11 +178,14 @@ BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
                 uriRefs.type == 0xD
                     ? tree.text(tree.fields(uriRefs, std::array{kUriTitleName})[0], titleRoom)
                     : std::string_view();
-            collector.addIn(folder, utf8Cell(tree.text(addressField, addressRoom), address),
-                            utf8Cell(uriTitle, title));
+            const std::string_view addressText = tree.text(addressField, addressRoom);
+            textRead += addressText.size() + uriTitle.size();
+            collector.addIn(folder, utf8Cell(addressText, address), utf8Cell(uriTitle, title));
         } else if (tree.is(typeField, kListName)) {
-            const std::size_t made = collector.folderIn(
-                folder, safari::folderName(utf8Cell(tree.text(titleField, titleRoom), title)));
+            const std::string_view folderTitle = tree.text(titleField, titleRoom);
+            textRead += folderTitle.size();
+            const std::size_t made =
+                collector.folderIn(folder, safari::folderName(utf8Cell(folderTitle, title)));
             if (tree.isArray(children))
                 stack.push_back({tree.items(children), 0, made});
         }

@@ -187,8 +187,6 @@ BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bound
     // its own limits on depth and text length.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     BookmarkList list;
-    // A quarter of an XML property list of bookmarks is their addresses and titles.
-    list.reserveText(bytes.size() / 4);
     PlistStream stream(list, bounds);
     parseXmlEvents(bytes, options | xmlDeclarationOptions(bytes), stream);
     if (!stream.isBookmarks())

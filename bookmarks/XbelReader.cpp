@@ -108,9 +108,6 @@ BookmarkList readXbel(std::string_view bytes)
     // NONET; no HUGE, so libxml2 keeps its bounds on nesting (256) and on one text (10 MB).
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     BookmarkList list;
-    // Room ahead (in address space only until used) for the most text the file can hold: its
-    // addresses and titles are never longer than they are written.
-    list.reserveText(bytes.size());
     BookmarkCollector collector(list);
     XbelStream stream(collector);
     parseXmlEvents(bytes, options | xmlDeclarationOptions(bytes), stream);

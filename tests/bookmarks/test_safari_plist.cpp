@@ -4,6 +4,7 @@
 #include "bookmarks/SafariPlistReader.h"
 #include "support/DamageOf.h"
 #include "support/GeneratedLinks.h"
+#include "support/PeakMemory.h"
 #include "support/WithoutThreads.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,41 @@ std::string doublingFoldersPlist(std::uint32_t levels)
     return plistOf(withSafariNames(objects));
 }
 
+// Safari-shaped: one leaf with a long address and title, which a folder holds `references`
+// times; with `cycle`, the top's Title is an array that contains itself.
+std::string sharedLongTextsPlist(std::uint32_t references, std::size_t length, bool cycle)
+{
+    enum : std::uint32_t {
+        kTopChildren = kFirstFree,
+        kFolder,
+        kFolderChildren,
+        kLeaf,
+        kAddressKey,
+        kUriKey,
+        kAddress,
+        kUriTitleKey,
+        kUri,
+        kLeafTitle,
+        kLoop
+    };
+    return plistOf(withSafariNames({
+        {'d', cycle ? std::vector<std::uint32_t>{kChildren, kType, kTitle, kTopChildren, kListType,
+                                                 kLoop}
+                    : std::vector<std::uint32_t>{kChildren, kType, kTopChildren, kListType}},
+        {'a', {kFolder}},
+        {'d', {kChildren, kType, kFolderChildren, kListType}},
+        {'a', std::vector<std::uint32_t>(references, kLeaf)},
+        {'d', {kType, kAddressKey, kUriKey, kLeafType, kAddress, kUri}},
+        {'s', {}, "URLString"},
+        {'s', {}, "URIDictionary"},
+        {'s', {}, "https://same.example/" + std::string(length, 'a')},
+        {'s', {}, "title"},
+        {'d', {kUriTitleKey, kLeafTitle}},
+        {'s', {}, std::string(length, 't')},
+        {'a', {kLoop}},
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bounds, PlistBound,
     testing::Values(
@@ -231,6 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"BinaryContainsItself", arraysPlist({{1}, {0}}), "contains itself"},
         BoundCase{"BinaryFolderInItself", folderInItselfPlist(), "contains itself"},
         BoundCase{"BinaryFoldersDoublingThirtyLevels", doublingFoldersPlist(30),
+                  "unfold to more than"},
+        // 40 KB that a reader copying each reference would make 40 MB of.
+        BoundCase{"BinarySharedLongTexts", sharedLongTextsPlist(1000, 20'000, false),
                   "unfold to more than"},
         BoundCase{"BinaryReferenceOutOfRange", arraysPlist({{7}}), "does not exist"},
         BoundCase{
@@ -299,6 +338,25 @@ TEST(SafariPlist, ReadsAFileWithinTheBoundsWhereTheWalkStopsFirst)
                   readSafariPlist(bytes, {200, least - 1});
               }).find("unfold to more than"),
               std::string::npos);
+}
+
+// The check runs beside the walk: what the walk reads meanwhile is held to what the check allows,
+// so a small file the check refuses costs little memory, whatever it refers to again and again.
+TEST(SafariPlist, RefusesSharedLongTextsWithoutTheMemoryTheyWouldTake)
+{
+    // 400 KB, which copied for each reference would take 400 MB.
+    const std::string bytes = sharedLongTextsPlist(1000, 200'000, true);
+    EXPECT_EXIT(
+        {
+            std::string what;
+            const long long growth = havenlist::test::peakMemoryGrowth(
+                [&] { what = damageOf([&] { readSafariPlist(bytes); }); });
+            std::_Exit(growth < 0                                              ? 3
+                       : what.find("unfold to more than") == std::string::npos ? 4
+                       : growth > (64 << 20)                                   ? 5
+                                                                               : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Where no thread can be had, the check runs before the walk.
