@@ -21,7 +21,7 @@ using Refs = BinaryPlistLayout::Refs;
 
 std::uint64_t textWeight(const BinaryPlistLayout& layout, std::uint64_t object)
 {
-    return 1 + layout.textSize(object) / 4;
+    return 1 + layout.textSize(object) / kTextBytesPerObject;
 }
 
 std::uint64_t unfoldedBound(std::string_view bytes, const PlistBounds& bounds)

@@ -15,15 +15,18 @@ class BinaryPlistLayout;
 struct PlistBounds {
     std::size_t maxDepth = 200; // arrays and dictionaries inside each other
     // Objects the references unfold to, as a reader copying them would make them (a text
-    // counting one more for every four of its bytes, see textWeight); 0: twice the
+    // counting one more for every kTextBytesPerObject of its bytes); 0: twice the
     // file's bytes, which a file whose arrays and dictionaries are never shared stays well within.
     std::size_t maxObjects = 0;
 };
 
 // The most objects a file's references may unfold to under `bounds`.
 std::uint64_t unfoldedBound(std::string_view bytes, const PlistBounds& bounds);
-// What an object counts for in that: one, and a text one more for every four bytes of it, so
-// that a long text referred to again and again cannot make gigabytes of a small file.
+// What an object counts for in that: one, and a text one more for every kTextBytesPerObject
+// bytes of it, so that a long text referred to again and again cannot make gigabytes of a small
+// file (its texts unfold to at most 32 times its size), while a file that refers to its texts
+// once or a few times, as Safari's do, stays well within.
+constexpr std::uint64_t kTextBytesPerObject = 16;
 std::uint64_t textWeight(const BinaryPlistLayout& layout, std::uint64_t object);
 
 // Walks the file's objects from its top object, without recursion and without unfolding them,

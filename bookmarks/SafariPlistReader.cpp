@@ -154,12 +154,13 @@ BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
     std::string addressRoom, titleRoom;
     const std::array<Name, 5> names = {kTypeName, kUriDictionaryName, kAddressName, kTitleName,
                                        kChildrenName};
-    // The walk's work in the check's terms: nodes, keys, and a text's bytes by four.
+    // The walk's work in the check's terms: nodes, keys and texts (see textWeight).
     std::uint64_t nodes = 0, textRead = 0;
     while (!stack.empty()) {
-        if (limits && (stack.size() > limits->maxDepth ||
-                       ++nodes + tree.keysRead() + textRead / 4 > limits->maxWork ||
-                       limits->refused.load(std::memory_order_relaxed)))
+        if (limits &&
+            (stack.size() > limits->maxDepth ||
+             ++nodes + tree.keysRead() + textRead / kTextBytesPerObject > limits->maxWork ||
+             limits->refused.load(std::memory_order_relaxed)))
             throw WalkStopped();
         Level& level = stack.back();
         if (level.next >= level.items.count) {
