@@ -79,7 +79,7 @@ BinaryPlistLayout::Refs BinaryPlistLayout::refsOf(std::uint64_t object) const
     return {true, h.at, refs, type};
 }
 
-std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room) const
+BinaryPlistLayout::Head BinaryPlistLayout::stringHead(std::uint64_t object) const
 {
     const Head h = head(object);
     if (h.type != 0x5 && h.type != 0x6)
@@ -87,6 +87,19 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
     const std::uint64_t unit = h.type == 0x5 ? 1 : 2;
     if (h.count > (tableAt_ - h.at) / unit)
         damaged("a string does not fit in the file");
+    return h;
+}
+
+std::uint64_t BinaryPlistLayout::textLength(std::uint64_t object) const
+{
+    return stringHead(object).count;
+}
+
+std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room) const
+{
+    const Head h = stringHead(object);
+    if (h.type == 0)
+        return {};
     if (h.type == 0x5)
         return bytes_.substr(h.at, h.count);
     // Written in place: a unit gives at most three bytes, a pair of them four.

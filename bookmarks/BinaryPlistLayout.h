@@ -40,6 +40,9 @@ public:
     // A string object's text in UTF-8 (an ASCII string's bytes as they are, a UTF-16 one
     // converted into `room`, a lone surrogate as U+FFFD); empty for any other object.
     std::string_view text(std::uint64_t object, std::string& room) const;
+    // A string object's length in its units (bytes of ASCII, or UTF-16 units), held to the file
+    // as text() holds it; 0 for any other object.
+    std::uint64_t textLength(std::uint64_t object) const;
     // The bytes a string object's text takes in the file (at most the file's size); 0 for any
     // other object and for one whose length cannot be read.
     std::uint64_t textSize(std::uint64_t object) const;
@@ -55,6 +58,8 @@ private:
         std::uint64_t count = 0; // the length its marker gives
     };
     Head head(std::uint64_t object) const { return headAt(offsetOf(object)); }
+    // A string's head, once its text is known to lie in the file; type 0 for any other object.
+    Head stringHead(std::uint64_t object) const;
     Head headAt(std::size_t offset) const;
     unsigned typeOf(std::uint64_t object) const;
     std::size_t offsetOf(std::uint64_t object) const;

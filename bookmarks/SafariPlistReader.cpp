@@ -4,6 +4,7 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SourceInput.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,10 @@ constexpr std::array<std::string_view, kNameCount> kNames = {
     safari::kType,     safari::kUriDictionary, safari::kAddress, safari::kTitle, safari::kChildren,
     safari::kUriTitle, safari::kFileVersion,   safari::kLeaf,    safari::kList};
 constexpr std::uint8_t kNotLooked = 0, kNoName = 0xFF; // else 1 + the Name
+constexpr std::size_t kLongestName =
+    std::max({safari::kType.size(), safari::kUriDictionary.size(), safari::kAddress.size(),
+              safari::kTitle.size(), safari::kChildren.size(), safari::kUriTitle.size(),
+              safari::kFileVersion.size(), safari::kLeaf.size(), safari::kList.size()});
 
 // The objects of a binary property list, read where they lie: nothing is built but the links.
 class BinaryTree {
@@ -102,9 +107,13 @@ private:
     {
         std::uint8_t& name = names_[object];
         if (name == kNotLooked) {
+            name = kNoName;
+            // The names are ASCII: a text of more units than the longest is none of them, and
+            // is not converted (a node of a million long keys costs no more than its size).
+            if (layout_.textLength(object) > kLongestName)
+                return name;
             std::string room;
             const std::string_view text = layout_.text(object, room);
-            name = kNoName;
             for (std::size_t k = 0; k < kNames.size(); ++k)
                 if (text == kNames[k]) {
                     name = static_cast<std::uint8_t>(1 + k);
@@ -126,7 +135,8 @@ private:
 // is of a refused file; one that is not is walked again once the check has passed.
 struct WalkLimits {
     std::size_t maxDepth;
-    std::uint64_t maxWork;
+    std::uint64_t maxWork;            // nodes and keys
+    std::uint64_t maxText;            // bytes of the texts read
     const std::atomic<bool>& refused; // the check has refused the file: no need to go on
 };
 struct WalkStopped {};
@@ -154,13 +164,12 @@ BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
     std::string addressRoom, titleRoom;
     const std::array<Name, 5> names = {kTypeName, kUriDictionaryName, kAddressName, kTitleName,
                                        kChildrenName};
-    // The walk's work in the check's terms: nodes, keys and texts (see textWeight).
+    // The walk's work in the check's terms: nodes and keys, and the bytes of texts read.
     std::uint64_t nodes = 0, textRead = 0;
     while (!stack.empty()) {
         if (limits &&
-            (stack.size() > limits->maxDepth ||
-             ++nodes + tree.keysRead() + textRead / kTextBytesPerObject > limits->maxWork ||
-             limits->refused.load(std::memory_order_relaxed)))
+            (stack.size() > limits->maxDepth || ++nodes + tree.keysRead() > limits->maxWork ||
+             textRead > limits->maxText || limits->refused.load(std::memory_order_relaxed)))
             throw WalkStopped();
         Level& level = stack.back();
         if (level.next >= level.items.count) {
@@ -213,7 +222,8 @@ BookmarkList checkAndReadTree(std::string_view bytes, const PlistBounds& bounds)
         checkBinaryPlist(bytes, bounds);
         return readTree(BinaryTree(bytes), nullptr);
     }
-    const WalkLimits limits{bounds.maxDepth, unfoldedBound(bytes, bounds), refused};
+    const WalkLimits limits{bounds.maxDepth, unfoldedBound(bytes, bounds),
+                            unfoldedTextBound(bytes, bounds), refused};
     BookmarkList list;
     std::exception_ptr failed;
     bool stopped = false;
@@ -227,7 +237,9 @@ BookmarkList checkAndReadTree(std::string_view bytes, const PlistBounds& bounds)
     checked.get();
     if (failed)
         std::rethrow_exception(failed);
-    return stopped ? readTree(BinaryTree(bytes), nullptr) : list;
+    if (stopped)
+        return readTree(BinaryTree(bytes), nullptr);
+    return list;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ namespace {
 // A binary property list of arrays, dictionaries (their keys' indexes, then their values') and
 // ASCII strings, object 0 at the top.
 struct PlistObject {
-    char kind; // 'a', 'd' or 's'
+    char kind; // 'a', 'd', 's', or 'r': `text` as it stands, marker and all
     std::vector<std::uint32_t> refs = {};
     std::string text = {};
 };
@@ -49,6 +51,10 @@ std::string plistOf(const std::vector<PlistObject>& objects)
     };
     for (const PlistObject& o : objects) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        if (o.kind == 'r') {
+            out += o.text;
+            continue;
+        }
         const std::size_t count = o.kind == 's'   ? o.text.size()
                                   : o.kind == 'd' ? o.refs.size() / 2
                                                   : o.refs.size();
@@ -357,6 +363,65 @@ TEST(SafariPlist, RefusesSharedLongTextsWithoutTheMemoryTheyWouldTake)
                                                                                : 0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A dictionary of 120,000 keys, each a UTF-16 string whose units run over the keys after it to
+// the end of them all: 2 MB whose keys would take 43 GB of text to convert one by one. A key
+// longer than any name is no name, whatever it reads, so each costs no more than its head.
+TEST(SafariPlist, ReadsKeysLongerThanEveryNameWithoutConvertingThem)
+{
+    constexpr std::uint32_t keys = 120'000, one = kFirstFree + 2;
+    std::vector<PlistObject> objects{{'d', {kChildren, kType, kFirstFree, kListType}},
+                                     {'a', {kFirstFree + 1}},
+                                     {'d', {}},
+                                     {'s', {}, "x"}};
+    for (std::uint32_t i = 0; i < keys; ++i) {
+        const std::uint32_t units = 3 * (keys - 1 - i);
+        std::string head = "\x6F\x12";
+        for (int shift = 24; shift >= 0; shift -= 8)
+            head += static_cast<char>(units >> shift);
+        objects[2].refs.push_back(one + 1 + i);
+        objects.push_back({'r', {}, head});
+    }
+    objects[2].refs.insert(objects[2].refs.end(), keys, one);
+    const std::string bytes = plistOf(withSafariNames(objects));
+    // Held to ten seconds of processor time; converting the keys took about a minute.
+    auto refusedInTime = [&] {
+        const rlimit seconds{10, 10};
+        if (::setrlimit(RLIMIT_CPU, &seconds) != 0)
+            std::_Exit(3);
+        const std::string what = damageOf([&] { readSafariPlist(bytes); });
+        std::_Exit(what.find("texts unfold to more than") != std::string::npos ? 0 : 4);
+    };
+    EXPECT_EXIT(refusedInTime(), testing::ExitedWithCode(0), "");
+}
+
+// Safari's writer keeps one copy of equal texts, so a thousand bookmarks of one long address
+// refer to one string: well within the bound on texts, which counts it a thousand times.
+TEST(SafariPlist, ReadsAThousandBookmarksThatShareOneLongAddress)
+{
+    constexpr std::uint32_t count = 1000, children = kFirstFree + 2, addressKey = kFirstFree + 3,
+                            uriKey = addressKey + 1, titleKey = addressKey + 2,
+                            address = addressKey + 3, first = addressKey + 4;
+    const std::string longAddress = "https://long.example/?" + std::string(4096, 'q');
+    std::vector<PlistObject> objects{{'d', {kChildren, kType, kFirstFree, kListType}},
+                                     {'a', {kFirstFree + 1}},
+                                     {'d', {kChildren, kType, children, kListType}},
+                                     {'a', {}},
+                                     {'s', {}, "URLString"},
+                                     {'s', {}, "URIDictionary"},
+                                     {'s', {}, "title"},
+                                     {'s', {}, longAddress}};
+    Links expected;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t leaf = first + 3 * i;
+        objects[3].refs.push_back(leaf);
+        objects.push_back({'d', {kType, addressKey, uriKey, kLeafType, address, leaf + 1}});
+        objects.push_back({'d', {titleKey, leaf + 2}});
+        objects.push_back({'s', {}, "Page " + std::to_string(i)});
+        expected.push_back({longAddress, "Page " + std::to_string(i), ""});
+    }
+    EXPECT_EQ(linksOf(readSafariPlist(plistOf(withSafariNames(objects)))), expected);
 }
 
 // Where no thread can be had, the check runs before the walk.
