@@ -6,6 +6,8 @@
 // Exits 1 when the library stops before the end, so that a floor never reads as measured when
 // it was not.
 
+#include "bookmarks/FirefoxPlacesReader.h"
+
 #include <csv.h>
 #include <libxml/parser.h>
 #include <lz4.h>
@@ -112,12 +114,8 @@ bool places(const char* path)
                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                               nullptr) == SQLITE_OK;
     sqlite3_stmt* rows = nullptr;
-    ok = ok && sqlite3_prepare_v2(
-                   db,
-                   "SELECT b.id, b.parent, b.type, b.guid, COALESCE(b.title, p.title, ''), p.url "
-                   "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk "
-                   "WHERE b.type IN (1, 2) ORDER BY b.parent, b.position, b.id",
-                   -1, &rows, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, havenlist::bookmarks::kPlacesItemsQuery, -1, &rows,
+                                  nullptr) == SQLITE_OK;
     int rc = SQLITE_DONE;
     std::size_t seen = 0;
     while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW)

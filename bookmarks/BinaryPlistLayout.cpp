@@ -3,8 +3,6 @@
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/TextEncoding.h"
 
-#include <algorithm>
-
 namespace havenlist::bookmarks {
 namespace {
 
@@ -124,10 +122,8 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
 std::uint64_t BinaryPlistLayout::textSize(std::uint64_t object) const
 {
     try {
-        const Head h = head(object);
-        if (h.type != 0x5 && h.type != 0x6)
-            return 0;
-        return std::min<std::uint64_t>(h.count, bytes_.size()) * (h.type == 0x5 ? 1 : 2);
+        const Head h = stringHead(object);
+        return h.type == 0x6 ? 2 * h.count : h.count;
     } catch (const DamagedBookmarkFile&) {
         return 0; // refused by whatever reads it
     }

@@ -43,8 +43,8 @@ public:
     // A string object's length in its units (bytes of ASCII, or UTF-16 units), held to the file
     // as text() holds it; 0 for any other object.
     std::uint64_t textLength(std::uint64_t object) const;
-    // The bytes a string object's text takes in the file (at most the file's size); 0 for any
-    // other object and for one whose length cannot be read.
+    // The bytes a string object's text takes in the file; 0 for any other object and for one
+    // that does not lie in the file (text() refuses it).
     std::uint64_t textSize(std::uint64_t object) const;
     // Whether the object is a string that reads `ascii`.
     bool textIs(std::uint64_t object, std::string_view ascii) const;

@@ -166,12 +166,7 @@ std::string text(sqlite3_stmt* s, int col)
 BookmarkList readItems(sqlite3* db)
 {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(
-            db,
-            "SELECT b.id, b.parent, b.type, b.guid, COALESCE(b.title, p.title, ''), p.url "
-            "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk "
-            "WHERE b.type IN (1, 2) ORDER BY b.parent, b.position, b.id",
-            -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, kPlacesItemsQuery, -1, &raw, nullptr) != SQLITE_OK)
         damaged(db);
     const Statement s(raw);
     std::vector<Item> items;

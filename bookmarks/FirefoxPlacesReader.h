@@ -21,6 +21,13 @@ namespace havenlist::bookmarks {
 // cannot read it to the end or a bound refuses it, IoError when the file cannot be opened.
 BookmarkList readFirefoxPlaces(const std::string& path);
 
+// The rows the reader takes: every link and folder with its parent, type, guid, title and
+// address, folder by folder in Firefox's order.
+constexpr const char* kPlacesItemsQuery =
+    "SELECT b.id, b.parent, b.type, b.guid, COALESCE(b.title, p.title, ''), p.url "
+    "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk "
+    "WHERE b.type IN (1, 2) ORDER BY b.parent, b.position, b.id";
+
 // The longest text a places database may hand over in one value (an address, a title): 4 MB,
 // far past any real address (data: addresses included) and a bound on what a forged row makes.
 constexpr int kLongestPlacesValue = 4 << 20;

@@ -38,8 +38,7 @@ import_rows() {
   echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
   if medians=$(time_in_turns write_floor check_links); then
     read -r floor_ms check <<<"$medians"
-    add_row "$figure" "$floor_ms ms" "$check ms" \
-      "$(awk -v a="$floor_ms" -v b="$check" 'BEGIN { printf "%.3g", a / b }')x" "(floor)" -
+    floor_row "$figure" "$floor_ms" "$check"
   else
     failed_row "$figure" "(floor)" "a timed command failed (above)"
   fi
@@ -97,10 +96,8 @@ import_rows() {
       else
         ratio_row "$figure" "$ours" "$check" 3
       fi
-      [ -z "$floor" ] || add_row "  floor: $library alone over the same source" "$floor_ms ms" \
-        "$check ms${with_cat:+ + $bytes ms}" \
-        "$(awk -v a="$floor_ms" -v b="$check" -v c="$bytes" 'BEGIN { printf "%.3g", (a - c) / b }')x" \
-        "(floor)" -
+      [ -z "$floor" ] || floor_row "  floor: $library alone over the same source" "$floor_ms" \
+        "$check" "${with_cat:+$bytes}"
     else
       failed_row "$figure" "<= 3x" "a timed command failed (above)"
     fi

@@ -9,6 +9,9 @@
 #   allowance_row FIGURE OURS_MS BASELINE_MS ALLOWANCE_MS MAX_RATIO WHAT
 #                                 held to MAX_RATIO times the baseline plus an allowance (WHAT
 #                                 names it): the ratio shown is (ours - allowance) / baseline
+#   floor_row FIGURE FLOOR_MS BASELINE_MS [ALLOWANCE_MS]
+#                                 what no measurement can go below, shown against a row's
+#                                 baseline (and allowance) as that row shows its own time
 #   failed_row FIGURE TARGET REASON
 #                                 a measurement that did not run to a correct end: the row reads
 #                                 "failed" and NO, the reason goes to the log
@@ -48,6 +51,12 @@ allowance_row() { # figure ours_ms baseline_ms allowance_ms max_ratio what
   r=$(awk -v a="$2" -v b="$3" -v c="$4" 'BEGIN { printf "%.3g", (a - c) / b }')
   met=$(awk -v r="$r" -v m="$5" 'BEGIN { print (r <= m) ? "yes" : "NO" }')
   add_row "$1" "$2 ms" "$3 ms + $4 ms" "${r}x" "<= ${5}x + $6" "$met"
+}
+
+floor_row() { # figure floor_ms baseline_ms [allowance_ms]
+  local r
+  r=$(awk -v a="$2" -v b="$3" -v c="${4:-0}" 'BEGIN { printf "%.3g", (a - c) / b }')
+  add_row "$1" "$2 ms" "$3 ms${4:+ + $4 ms}" "${r}x" "(floor)" -
 }
 
 run_bench() {
