@@ -1,6 +1,7 @@
 #include "bookmarks/BinaryPlistCheck.h"
 
 #include "bookmarks/BinaryPlistLayout.h"
+#include "collection/HugePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,12 +38,16 @@ void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
     const std::uint64_t maxText = unfoldedTextBound(bytes, bounds);
     // Each object's unfolded size and height are worked out once, after its contents'; an
     // object met again while its own contents are still open refers to itself. A shared object
-    // is read again wherever it is referred to, so its height counts from each place.
-    enum State : unsigned char { New, Open, Done };
-    std::vector<State> state(layout.count(), New);
-    std::vector<std::uint64_t> unfolded(layout.count(), 1);
-    std::vector<std::uint64_t> texts(layout.count(), 0); // bytes of text unfolded
-    std::vector<std::size_t> height(layout.count(), 0);
+    // is read again wherever it is referred to, so its height counts from each place. What is
+    // known of an object lies together, one look for each reference.
+    enum State : std::uint8_t { New, Open, Done };
+    struct Known {
+        std::uint64_t unfolded = 1;
+        std::uint64_t texts = 0; // bytes of text unfolded
+        std::uint32_t height = 0;
+        State state = New;
+    };
+    std::vector<Known> known = vectorOnHugePages<Known>(layout.count());
     struct Step {
         std::uint64_t object;
         Refs refs;
@@ -61,31 +66,32 @@ void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
     const Refs topRefs = layout.refsOf(layout.top());
     if (!topRefs.container)
         return;
-    state[layout.top()] = Open;
+    known[layout.top()].state = Open;
     path.push_back({layout.top(), topRefs});
     while (!path.empty()) {
         Step& step = path.back();
         if (step.next < step.refs.count) {
             const std::uint64_t child = layout.ref(step.refs, step.next++);
-            if (state[child] == Open)
+            Known& c = known[child];
+            if (c.state == Open)
                 damaged("an object contains itself");
-            if (state[child] == New) {
-                const Refs refs = layout.refsOf(child);
+            if (c.state == New) {
+                const auto [refs, textBytes] = layout.contentsOf(child);
                 if (refs.container) {
                     if (path.size() >= bounds.maxDepth)
                         tooDeep();
-                    state[child] = Open;
+                    c.state = Open;
                     path.push_back({child, refs});
                     continue;
                 }
-                state[child] = Done;
-                texts[child] = std::min(layout.textSize(child), maxText + 1);
+                c.state = Done;
+                c.texts = std::min(textBytes, maxText + 1);
             }
-            if (path.size() + height[child] > bounds.maxDepth)
+            if (path.size() + c.height > bounds.maxDepth)
                 tooDeep();
-            step.unfolded = add(step.unfolded, unfolded[child], maxObjects);
-            step.texts = add(step.texts, texts[child], maxText);
-            step.height = std::max(step.height, height[child]);
+            step.unfolded = add(step.unfolded, c.unfolded, maxObjects);
+            step.texts = add(step.texts, c.texts, maxText);
+            step.height = std::max<std::size_t>(step.height, c.height);
             continue;
         }
         if (step.unfolded > maxObjects)
@@ -93,16 +99,17 @@ void checkBinaryPlist(std::string_view bytes, const PlistBounds& bounds)
                     " objects");
         if (step.texts > maxText)
             damaged("its shared texts unfold to more than " + std::to_string(maxText) + " bytes");
-        const std::uint64_t object = step.object;
-        state[object] = Done;
-        unfolded[object] = step.unfolded;
-        texts[object] = step.texts;
-        height[object] = step.height + 1;
+        Known& done = known[step.object];
+        done.state = Done;
+        done.unfolded = step.unfolded;
+        done.texts = step.texts;
+        // At most maxDepth + 1, or the file was refused above.
+        done.height = static_cast<std::uint32_t>(step.height + 1);
         path.pop_back();
         if (!path.empty()) {
-            path.back().unfolded = add(path.back().unfolded, unfolded[object], maxObjects);
-            path.back().texts = add(path.back().texts, texts[object], maxText);
-            path.back().height = std::max(path.back().height, height[object]);
+            path.back().unfolded = add(path.back().unfolded, done.unfolded, maxObjects);
+            path.back().texts = add(path.back().texts, done.texts, maxText);
+            path.back().height = std::max<std::size_t>(path.back().height, done.height);
         }
     }
 }

@@ -6,7 +6,11 @@
 namespace havenlist::bookmarks {
 namespace {
 
-constexpr std::size_t kHeader = 8, kTrailer = 32;
+constexpr std::size_t kTrailer = 32;
+// The bits of four UTF-16 units read as one word that are all 0 when each unit is ASCII: the
+// high byte of each unit, and the top bit of its low byte.
+constexpr std::uint64_t kNotAsciiUnits =
+    std::endian::native == std::endian::little ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
 
 } // namespace
 
@@ -34,34 +38,9 @@ BinaryPlistLayout::BinaryPlistLayout(std::string_view bytes) : bytes_(bytes)
         damaged("its top object does not exist");
 }
 
-std::size_t BinaryPlistLayout::offsetOf(std::uint64_t object) const
-{
-    const std::uint64_t offset = bigEndian(tableAt_ + object * offsetSize_, offsetSize_);
-    if (offset < kHeader || offset >= tableAt_)
-        damaged("an object lies outside the object area");
-    return offset;
-}
-
 unsigned BinaryPlistLayout::typeOf(std::uint64_t object) const
 {
     return static_cast<unsigned char>(bytes_[offsetOf(object)]) >> 4;
-}
-
-BinaryPlistLayout::Head BinaryPlistLayout::headAt(std::size_t offset) const
-{
-    const unsigned char marker = static_cast<unsigned char>(bytes_[offset]);
-    Head h{static_cast<unsigned>(marker >> 4), offset + 1, marker & 0xFu};
-    if (h.count == 0xF) {
-        // The length follows as an integer object of 1, 2, 4 or 8 bytes.
-        if (h.at >= tableAt_ || (static_cast<unsigned char>(bytes_[h.at]) >> 4) != 1)
-            damaged("a length is not an integer");
-        const std::size_t size = std::size_t{1} << (bytes_[h.at] & 0xF);
-        if (size > 8 || h.at + 1 + size > tableAt_)
-            damaged("a length does not fit in the file");
-        h.count = bigEndian(h.at + 1, size);
-        h.at += 1 + size;
-    }
-    return h;
 }
 
 BinaryPlistLayout::Refs BinaryPlistLayout::refsOf(std::uint64_t object) const
@@ -70,11 +49,33 @@ BinaryPlistLayout::Refs BinaryPlistLayout::refsOf(std::uint64_t object) const
     const unsigned type = static_cast<unsigned char>(bytes_[offset]) >> 4;
     if (type != 0xA && type != 0xC && type != 0xD)
         return {};
+    return refsAt(offset, type);
+}
+
+BinaryPlistLayout::Refs BinaryPlistLayout::refsAt(std::size_t offset, unsigned type) const
+{
     const Head h = headAt(offset);
     const std::uint64_t refs = type == 0xD ? h.count * 2 : h.count;
     if (h.count > (tableAt_ - h.at) / refSize_ || refs > (tableAt_ - h.at) / refSize_)
         damaged("a container holds more references than the file has room for");
     return {true, h.at, refs, type};
+}
+
+BinaryPlistLayout::Contents BinaryPlistLayout::contentsOf(std::uint64_t object) const
+{
+    const std::size_t offset = offsetOf(object);
+    const unsigned type = static_cast<unsigned char>(bytes_[offset]) >> 4;
+    if (type == 0xA || type == 0xC || type == 0xD)
+        return {refsAt(offset, type), 0};
+    if (type != 0x5 && type != 0x6)
+        return {};
+    try {
+        const Head h = headAt(offset);
+        const std::uint64_t unit = type == 0x5 ? 1 : 2;
+        return {{}, h.count > (tableAt_ - h.at) / unit ? 0 : unit * h.count};
+    } catch (const DamagedBookmarkFile&) {
+        return {}; // refused by whatever reads it
+    }
 }
 
 BinaryPlistLayout::Head BinaryPlistLayout::stringHead(std::uint64_t object) const
@@ -100,33 +101,45 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
         return {};
     if (h.type == 0x5)
         return bytes_.substr(h.at, h.count);
-    // Written in place: a unit gives at most three bytes, a pair of them four.
-    room.resize(3 * h.count);
-    char* out = room.data();
-    for (std::uint64_t i = 0; i < h.count; ++i) {
-        const auto c = static_cast<char32_t>(bigEndian(h.at + 2 * i, 2));
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < h.count) {
-            const auto next = static_cast<char32_t>(bigEndian(h.at + 2 * (i + 1), 2));
+    // Written in place: a unit gives at most three bytes, a pair of them four. The room only
+    // grows, so that a walk converting many texts does not clear it for each.
+    if (room.size() < 3 * h.count)
+        room.resize(3 * h.count);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes_.data() + h.at);
+    const auto* const end = in + 2 * h.count;
+    char* const start = room.data();
+    char* out = start;
+    while (in != end) {
+        // Runs of ASCII, four units at a time: every high byte 0, every low byte below 0x80.
+        while (end - in >= 8) {
+            if (words::wordAt(reinterpret_cast<const char*>(in)) & kNotAsciiUnits)
+                break;
+            out[0] = static_cast<char>(in[1]);
+            out[1] = static_cast<char>(in[3]);
+            out[2] = static_cast<char>(in[5]);
+            out[3] = static_cast<char>(in[7]);
+            out += 4;
+            in += 8;
+        }
+        if (in == end)
+            break;
+        const char32_t c = char32_t{in[0]} << 8 | in[1];
+        in += 2;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && in != end) {
+            const char32_t next = char32_t{in[0]} << 8 | in[1];
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 out = putUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
+                in += 2;
                 continue;
             }
         }
         out = putUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
     }
-    room.resize(static_cast<std::size_t>(out - room.data()));
-    return room;
-}
-
-std::uint64_t BinaryPlistLayout::textSize(std::uint64_t object) const
-{
-    try {
-        const Head h = stringHead(object);
-        return h.type == 0x6 ? 2 * h.count : h.count;
-    } catch (const DamagedBookmarkFile&) {
-        return 0; // refused by whatever reads it
-    }
+    return {start, static_cast<std::size_t>(out - start)};
 }
 
 bool BinaryPlistLayout::textIs(std::uint64_t object, std::string_view ascii) const

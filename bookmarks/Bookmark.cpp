@@ -2,6 +2,7 @@
 
 #include "collection/ByteWords.h"
 #include "collection/CellText.h"
+#include "collection/HugePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,22 +38,28 @@ void BookmarkCollector::continueWith(BookmarkList&& part, const BookmarkCollecto
         standIn[outer[k]] = true;
         where[outer[k]] = k + 1 < stack_.size() ? stack_[stack_.size() - 2 - k] : 0;
     }
-    // A folder comes after its parent, stand-ins included.
-    for (std::size_t i = 1; i < part.folders.size(); ++i)
-        if (!standIn[i]) {
-            list_.folders.push_back(
-                {where[part.folders[i].parent], std::move(part.folders[i].name)});
-            where[i] = list_.folders.size() - 1;
-        }
-    list_.links.appendRows(part.links);
-    for (const std::size_t folder : part.folderOf)
-        list_.folderOf.push_back(where[folder]);
-    list_.withoutAddress += part.withoutAddress;
-    list_.savedSearches += part.savedSearches;
+    appendPart(list_, std::move(part), where, standIn);
     // The folders the whole file's reading would have open now.
     stack_.resize(stack_.size() - std::min(stack_.size(), outer.size()));
     for (const std::size_t folder : partCollector.openFolders())
         stack_.push_back(where[folder]);
+}
+
+void appendPart(BookmarkList& list, BookmarkList&& part, std::vector<std::size_t>& where,
+                const std::vector<bool>& placed)
+{
+    // A folder comes after its parent, stand-ins included.
+    for (std::size_t i = 1; i < part.folders.size(); ++i)
+        if (!placed[i]) {
+            list.folders.push_back(
+                {where[part.folders[i].parent], std::move(part.folders[i].name)});
+            where[i] = list.folders.size() - 1;
+        }
+    list.links.appendRows(part.links);
+    for (const std::size_t folder : part.folderOf)
+        list.folderOf.push_back(where[folder]);
+    list.withoutAddress += part.withoutAddress;
+    list.savedSearches += part.savedSearches;
 }
 
 std::size_t BookmarkCollector::folderIn(std::size_t parent, std::string_view name)
@@ -80,6 +87,7 @@ void BookmarkList::reserveText(std::size_t bytes)
 {
     std::string room;
     room.reserve(bytes);
+    adviseHugePages(room.data(), room.capacity());
     links = CellTable::withText(std::move(room));
 }
 

@@ -40,6 +40,13 @@ struct BookmarkList {
     std::string folderPath(std::size_t folder) const;
 };
 
+// Appends the links and folders of `part`, a later part of the same source read on its own.
+// Its top level and the folders marked in `placed` stand for folders of `list` (where[i] for
+// folder i, where[0] for the top level); its other folders are added after the list's, each
+// under its parent's place, and `where` says where they went.
+void appendPart(BookmarkList& list, BookmarkList&& part, std::vector<std::size_t>& where,
+                const std::vector<bool>& placed);
+
 // What every reader shares: the stack of open folders and the rules a link's texts follow
 // before they reach a collection (see addressAsShown and titleAsShown below): a bookmark without
 // an address is counted, not added; a node listed after its children (as some files order their

@@ -3,6 +3,7 @@
 #include "bookmarks/BinaryPlistLayout.h"
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SourceInput.h"
+#include "collection/HugePages.h"
 
 #include <algorithm>
 #include <array>
@@ -47,11 +48,14 @@ constexpr std::size_t kLongestName =
 class BinaryTree {
 public:
     explicit BinaryTree(std::string_view bytes)
-        : layout_(bytes), names_(static_cast<std::size_t>(layout_.count()), kNotLooked)
+        : layout_(bytes), names_(vectorOnHugePages<std::uint8_t>(
+                              static_cast<std::size_t>(layout_.count()), kNotLooked))
     {
     }
 
     std::size_t size() const { return layout_.size(); }
+    std::size_t tableAt() const { return layout_.tableAt(); }
+    std::size_t offsetOf(std::uint64_t object) const { return layout_.offsetOf(object); }
     std::uint64_t top() const { return layout_.top(); }
     bool isDict(std::uint64_t object) const
     {
@@ -83,13 +87,19 @@ public:
     {
         std::array<std::uint64_t, N> found;
         found.fill(kNone);
+        // Where each name goes in `found`, by nameOf's number: 1 + its place, 0 for none.
+        std::array<std::uint8_t, 1 + kNameCount> place{};
+        for (std::size_t k = N; k-- > 0;)
+            place[1 + names[k]] = static_cast<std::uint8_t>(1 + k);
         const std::uint64_t keys = refs.count / 2;
         keysRead_ += keys;
         for (std::uint64_t i = 0; i < keys; ++i) {
             const std::uint8_t key = nameOf(layout_.ref(refs, i));
-            for (std::size_t k = 0; k < N; ++k)
-                if (found[k] == kNone && key == 1 + names[k])
-                    found[k] = layout_.ref(refs, keys + i);
+            if (key == kNoName || place[key] == 0)
+                continue;
+            std::uint64_t& value = found[place[key] - 1];
+            if (value == kNone)
+                value = layout_.ref(refs, keys + i);
         }
         return found;
     }
@@ -98,6 +108,14 @@ public:
     std::string_view text(std::uint64_t object, std::string& room) const
     {
         return object == kNone ? std::string_view() : layout_.text(object, room);
+    }
+    // A string's text as a cell holds it, valid UTF-8: a UTF-16 text is, once converted into
+    // `converted`; an ASCII one may hold any byte (utf8Cell, in `repaired` when it must).
+    std::string_view cellText(std::uint64_t object, std::string& converted,
+                              std::string& repaired) const
+    {
+        const std::string_view t = text(object, converted);
+        return !t.empty() && t.data() == converted.data() ? t : utf8Cell(t, repaired);
     }
     // The keys of every dictionary asked for its fields so far.
     std::uint64_t keysRead() const { return keysRead_; }
@@ -132,19 +150,139 @@ private:
 // refuses nearly every file that would take the walk past these (a folder is two levels of
 // nesting; each node, key and text read counts as the check counts it, but the top's keys are
 // read up to three times and a UTF-16 text is longer once converted), so a walk stopped by them
-// is of a refused file; one that is not is walked again once the check has passed.
+// is of a refused file; one that is not is walked again once the check has passed. Each part of
+// a walk in two parts is held to them on its own: twice the work at most.
 struct WalkLimits {
     std::size_t maxDepth;
-    std::uint64_t maxWork;            // nodes and keys
-    std::uint64_t maxText;            // bytes of the texts read
-    const std::atomic<bool>& refused; // the check has refused the file: no need to go on
+    std::uint64_t maxWork; // nodes and keys
+    std::uint64_t maxText; // bytes of the texts read
 };
+// Thrown by a walk that passes its limits, or that is told to stop (the check has refused the
+// file, or the part of the walk before it has failed).
 struct WalkStopped {};
 
-// Folder by folder from the top, with a stack of open Children arrays.
-BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
+// A place in the walk: the Children arrays open from the top down, each with the item the walk
+// reads next in it and the folder its links go in.
+struct Level {
+    BinaryPlistLayout::Refs items;
+    std::uint64_t next;
+    std::size_t folder;
+};
+using WalkPlace = std::vector<Level>;
+
+bool samePlace(const WalkPlace& a, const WalkPlace& b)
 {
-    std::string address, title;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Level& x, const Level& y) {
+               return x.items.at == y.items.at && x.next == y.next;
+           });
+}
+
+// The folder dictionary's Children, when the walk enters the node (a folder whose Children is an
+// array); kNone for any other node.
+constexpr std::array<Name, 5> kNodeFields = {kTypeName, kUriDictionaryName, kAddressName,
+                                             kTitleName, kChildrenName};
+
+// Folder by folder from `stack` (the top's Children for a whole walk) to the end, or to the place
+// `end`; the links go to `collector`, and `stack` is left where the walk stopped. Whether it
+// stopped at `end`.
+bool walk(const BinaryTree& tree, const WalkLimits* limits, const std::atomic<bool>& stop,
+          WalkPlace& stack, BookmarkCollector& collector, const WalkPlace* end)
+{
+    std::string address, title, addressRoom, titleRoom;
+    // The walk's work in the check's terms: nodes and keys, and the bytes of texts read.
+    std::uint64_t nodes = 0, textRead = 0;
+    while (!stack.empty()) {
+        if (stop.load(std::memory_order_relaxed) ||
+            (limits && (stack.size() > limits->maxDepth ||
+                        ++nodes + tree.keysRead() > limits->maxWork || textRead > limits->maxText)))
+            throw WalkStopped();
+        Level& level = stack.back();
+        if (level.next >= level.items.count) {
+            stack.pop_back();
+            continue;
+        }
+        if (end && stack.size() == end->size() && level.next == end->back().next &&
+            samePlace(stack, *end))
+            return true;
+        const BinaryPlistLayout::Refs node = tree.items(tree.item(level.items, level.next++));
+        if (node.type != 0xD)
+            continue;
+        const std::size_t folder = level.folder;
+        const auto [typeField, uri, addressField, titleField, children] =
+            tree.fields(node, kNodeFields);
+        if (tree.is(typeField, kLeafName)) {
+            const BinaryPlistLayout::Refs uriRefs =
+                uri != kNone ? tree.items(uri) : BinaryPlistLayout::Refs();
+            const std::string_view uriTitle =
+                uriRefs.type == 0xD
+                    ? tree.cellText(tree.fields(uriRefs, std::array{kUriTitleName})[0], titleRoom,
+                                    title)
+                    : std::string_view();
+            const std::string_view addressText = tree.cellText(addressField, addressRoom, address);
+            textRead += addressText.size() + uriTitle.size();
+            collector.addIn(folder, addressText, uriTitle);
+        } else if (tree.is(typeField, kListName)) {
+            const std::string_view folderTitle = tree.cellText(titleField, titleRoom, title);
+            textRead += folderTitle.size();
+            const std::size_t made = collector.folderIn(folder, safari::folderName(folderTitle));
+            if (tree.isArray(children))
+                stack.push_back({tree.items(children), 0, made});
+        }
+    }
+    return false;
+}
+
+// The place where the walk reaches the object that lies at `at` in the file, or the folder that
+// holds it: down from the top's Children, at each level the last item that lies at or before
+// `at`. Safari's writer lays a folder's objects out after it, in the walk's order, so that the
+// objects before `at` are about the walk's work before that place; a file laid out otherwise is
+// read the same, in parts of other sizes. Empty when the file gives no such place.
+WalkPlace placeNear(const BinaryTree& tree, BinaryPlistLayout::Refs children, std::size_t at,
+                    std::size_t maxDepth)
+{
+    WalkPlace place;
+    try {
+        while (children.count > 0 && place.size() < maxDepth) {
+            // The last item from `at` back, by halves over their places in the file.
+            std::uint64_t low = 0, high = children.count; // it lies in [low, high)
+            while (high - low > 1) {
+                const std::uint64_t middle = low + (high - low) / 2;
+                if (tree.offsetOf(tree.item(children, middle)) <= at)
+                    low = middle;
+                else
+                    high = middle;
+            }
+            place.push_back({children, low, 0});
+            // Down into that item when the walk enters it and more of its objects than its own
+            // lie before `at`.
+            const std::uint64_t item = tree.item(children, low);
+            if (!tree.isDict(item) || tree.offsetOf(item) >= at)
+                break;
+            const auto fields = tree.fields(item, kNodeFields);
+            if (!tree.is(fields[0], kListName) || !tree.isArray(fields[4]))
+                break;
+            place.back().next = low + 1;
+            children = tree.items(fields[4]);
+        }
+    } catch (const DamagedBookmarkFile&) {
+        return {}; // the walk meets it, in its order
+    }
+    // A place the walk only passes through (a last item descended into) is no place to stop.
+    if (place.empty() || place.back().next >= place.back().items.count)
+        return {};
+    return place;
+}
+
+// Files from this size on are walked in two parts, the second in a thread of its own.
+constexpr std::size_t kTwoPartsFrom = 1 << 20;
+
+// The whole walk from the top, in two parts when `at` gives a place for the second to start.
+// `stop` tells it to stop (WalkStopped); it also stops the second part when the first fails.
+BookmarkList readTree(std::string_view bytes, const WalkLimits* limits, std::atomic<bool>& stop,
+                      std::size_t at)
+{
+    const BinaryTree tree(bytes);
     const std::uint64_t top = tree.top();
     if (!tree.isDict(top) || (!tree.is(tree.field(top, kTypeName), kListName) &&
                               tree.field(top, kFileVersionName) == kNone))
@@ -153,82 +291,88 @@ BookmarkList readTree(const BinaryTree& tree, const WalkLimits* limits)
     // Half a binary property list of bookmarks is their addresses and titles.
     list.reserveText(tree.size() / 2);
     BookmarkCollector collector(list);
-    struct Level {
-        BinaryPlistLayout::Refs items;
-        std::uint64_t next;
-        std::size_t folder;
-    };
-    std::vector<Level> stack;
+    WalkPlace stack;
     if (const std::uint64_t children = tree.field(top, kChildrenName); tree.isArray(children))
         stack.push_back({tree.items(children), 0, 0});
-    std::string addressRoom, titleRoom;
-    const std::array<Name, 5> names = {kTypeName, kUriDictionaryName, kAddressName, kTitleName,
-                                       kChildrenName};
-    // The walk's work in the check's terms: nodes and keys, and the bytes of texts read.
-    std::uint64_t nodes = 0, textRead = 0;
-    while (!stack.empty()) {
-        if (limits &&
-            (stack.size() > limits->maxDepth || ++nodes + tree.keysRead() > limits->maxWork ||
-             textRead > limits->maxText || limits->refused.load(std::memory_order_relaxed)))
-            throw WalkStopped();
-        Level& level = stack.back();
-        if (level.next >= level.items.count) {
-            stack.pop_back();
-            continue;
-        }
-        const BinaryPlistLayout::Refs node = tree.items(tree.item(level.items, level.next++));
-        if (node.type != 0xD)
-            continue;
-        const std::size_t folder = level.folder;
-        const auto [typeField, uri, addressField, titleField, children] = tree.fields(node, names);
-        if (tree.is(typeField, kLeafName)) {
-            const BinaryPlistLayout::Refs uriRefs =
-                uri != kNone ? tree.items(uri) : BinaryPlistLayout::Refs();
-            const std::string_view uriTitle =
-                uriRefs.type == 0xD
-                    ? tree.text(tree.fields(uriRefs, std::array{kUriTitleName})[0], titleRoom)
-                    : std::string_view();
-            const std::string_view addressText = tree.text(addressField, addressRoom);
-            textRead += addressText.size() + uriTitle.size();
-            collector.addIn(folder, utf8Cell(addressText, address), utf8Cell(uriTitle, title));
-        } else if (tree.is(typeField, kListName)) {
-            const std::string_view folderTitle = tree.text(titleField, titleRoom);
-            textRead += folderTitle.size();
-            const std::size_t made =
-                collector.folderIn(folder, safari::folderName(utf8Cell(folderTitle, title)));
-            if (tree.isArray(children))
-                stack.push_back({tree.items(children), 0, made});
+    const WalkPlace second =
+        !stack.empty() && at < tree.tableAt()
+            ? placeNear(tree, stack.front().items, at, limits ? limits->maxDepth : SIZE_MAX)
+            : WalkPlace();
+    std::future<BookmarkList> secondPart;
+    if (!second.empty()) {
+        try {
+            secondPart = std::async(std::launch::async, [bytes, &second, limits, &stop] {
+                // Its own list, where the folders open at its start stand in for the first
+                // part's: its top level for the top level, folder k for the one k levels down.
+                BookmarkList part;
+                part.reserveText(bytes.size() / 4);
+                WalkPlace from = second;
+                for (std::size_t k = 1; k < from.size(); ++k) {
+                    part.folders.push_back({k - 1, std::string()});
+                    from[k].folder = k;
+                }
+                BookmarkCollector partCollector(part);
+                walk(BinaryTree(bytes), limits, stop, from, partCollector, nullptr);
+                return part;
+            });
+        } catch (const std::system_error&) { // no thread to be had: one part
         }
     }
+    if (!secondPart.valid()) {
+        walk(tree, limits, stop, stack, collector, nullptr);
+        return list;
+    }
+    bool metSecond = false;
+    try {
+        metSecond = walk(tree, limits, stop, stack, collector, &second);
+    } catch (...) {
+        // What the second part meets lies after this: no part of this file's reading.
+        stop = true;
+        secondPart.wait();
+        throw;
+    }
+    if (!metSecond) { // the first part read to the end
+        stop = true;
+        secondPart.wait();
+        return list;
+    }
+    BookmarkList part = secondPart.get();
+    std::vector<std::size_t> where(part.folders.size(), 0);
+    std::vector<bool> placed(part.folders.size(), false);
+    for (std::size_t k = 1; k < second.size(); ++k) {
+        where[k] = stack[k].folder;
+        placed[k] = true;
+    }
+    appendPart(list, std::move(part), where, placed);
     return list;
 }
 
 // The check and the walk at once, the walk kept to WalkLimits meanwhile; the check's refusal
 // comes first, as it would were the check done before the walk.
-BookmarkList checkAndReadTree(std::string_view bytes, const PlistBounds& bounds)
+BookmarkList checkAndReadTree(std::string_view bytes, const PlistBounds& bounds, std::size_t at)
 {
-    std::atomic<bool> refused = false;
+    std::atomic<bool> stop = false; // the check has refused the file
     std::future<void> checked;
     try {
         checked = std::async(std::launch::async, [&] {
             try {
                 checkBinaryPlist(bytes, bounds);
             } catch (...) {
-                refused = true;
+                stop = true;
                 throw;
             }
         });
     } catch (const std::system_error&) { // no thread to be had: one after the other
         checkBinaryPlist(bytes, bounds);
-        return readTree(BinaryTree(bytes), nullptr);
+        return readTree(bytes, nullptr, stop, at);
     }
     const WalkLimits limits{bounds.maxDepth, unfoldedBound(bytes, bounds),
-                            unfoldedTextBound(bytes, bounds), refused};
+                            unfoldedTextBound(bytes, bounds)};
     BookmarkList list;
     std::exception_ptr failed;
     bool stopped = false;
     try {
-        list = readTree(BinaryTree(bytes), &limits);
+        list = readTree(bytes, &limits, stop, at);
     } catch (const WalkStopped&) {
         stopped = true;
     } catch (...) {
@@ -237,8 +381,10 @@ BookmarkList checkAndReadTree(std::string_view bytes, const PlistBounds& bounds)
     checked.get();
     if (failed)
         std::rethrow_exception(failed);
-    if (stopped)
-        return readTree(BinaryTree(bytes), nullptr);
+    if (stopped) {
+        stop = false;
+        return readTree(bytes, nullptr, stop, at);
+    }
     return list;
 }
 
@@ -268,7 +414,17 @@ BookmarkList readSafariBinaryPlist(std::string_view bytes, const PlistBounds& bo
         throw NotBookmarkFile();
     // The check holds the file to its bounds (no object contains itself, nothing nests too
     // deep), so the walk ends.
-    return checkAndReadTree(bytes, bounds);
+    return checkAndReadTree(bytes, bounds,
+                            bytes.size() >= kTwoPartsFrom ? BinaryPlistLayout(bytes).tableAt() / 2
+                                                          : SIZE_MAX);
+}
+
+BookmarkList readSafariBinaryPlistInParts(std::string_view bytes, std::size_t at,
+                                          const PlistBounds& bounds)
+{
+    if (bytes.substr(0, kBinaryMagic.size()) != kBinaryMagic)
+        throw NotBookmarkFile();
+    return checkAndReadTree(bytes, bounds, at);
 }
 
 } // namespace havenlist::bookmarks

@@ -22,6 +22,11 @@ namespace havenlist::bookmarks {
 // that cannot be read to its end or passes a bound.
 BookmarkList readSafariPlist(std::string_view bytes, const PlistBounds& bounds = {});
 BookmarkList readSafariBinaryPlist(std::string_view bytes, const PlistBounds& bounds = {});
+// A binary file of 1 MB or more is walked in two parts at once, the second from the folder or
+// link whose objects lie about halfway through the file; this reads with the second part from
+// the one at `at` (SIZE_MAX: in one part), for a test to try every place.
+BookmarkList readSafariBinaryPlistInParts(std::string_view bytes, std::size_t at,
+                                          const PlistBounds& bounds = {});
 BookmarkList readSafariXmlPlist(std::string_view bytes, const PlistBounds& bounds = {});
 
 // What every form shares: the names of a node's type and fields, and a folder's shown name.

@@ -2,8 +2,7 @@
 # The import rows of the benchmark table: 1,000,000 links from every bookmark source
 # (bench/generate_bookmarks makes them once, cached in build-bench/data/), each `hvl import`
 # timed in turns with its baselines, so that all of them meet the same load:
-# - the Netscape HTML export and the Chromium JSON file against `hvl check` of a collection of
-#   the same links;
+# - the Netscape HTML export against `hvl check` of a collection of the same links;
 # - every other source against three times `hvl check` of the same collection plus the time to
 #   read the source's bytes once (`cat`; for the Favorites folder, `find -exec cat` of its files):
 #   the ratio shown is (import - cat) / check.
@@ -82,7 +81,7 @@ import_rows() {
     echo "$figure: load average $(cut -d' ' -f1-3 /proc/loadavg)" >>"$log"
     commands=(import_source check_links)
     with_cat=yes
-    if [ "$source" = html ] || [ "$source" = json ]; then with_cat=; else commands+=(read_source); fi
+    if [ "$source" = html ]; then with_cat=; else commands+=(read_source); fi
     [ -z "$floor" ] || commands+=(read_floor)
     if [ -n "$with_cat" ]; then figure="$figure vs hvl check + cat"; else figure="$figure vs hvl check"; fi
     if medians=$(time_in_turns "${commands[@]}"); then

@@ -11,17 +11,22 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using havenlist::safariPlistBinary;
 using havenlist::safariPlistXml;
+using havenlist::bookmarks::BookmarkList;
 using havenlist::bookmarks::checkBinaryPlist;
 using havenlist::bookmarks::DamagedBookmarkFile;
 using havenlist::bookmarks::NotBookmarkFile;
 using havenlist::bookmarks::PlistBounds;
 using havenlist::bookmarks::readBookmarkBytes;
+using havenlist::bookmarks::readSafariBinaryPlistInParts;
 using havenlist::bookmarks::readSafariPlist;
 using havenlist::bookmarks::recogniseSource;
 using havenlist::bookmarks::SourceFormat;
@@ -183,11 +188,20 @@ struct BoundCase {
 
 class PlistBound : public testing::TestWithParam<BoundCase> {};
 
-// Nothing libplist or the XML reader would recurse on or unfold without end gets to them.
+// Nothing libplist or the XML reader would recurse on or unfold without end gets to them; a
+// binary file read in two parts is refused the same, wherever the second part starts.
 TEST_P(PlistBound, IsRefusedWithoutCrashing)
 {
-    const std::string what = damageOf([&] { readSafariPlist(GetParam().bytes); });
+    const std::string& bytes = GetParam().bytes;
+    const std::string what = damageOf([&] { readSafariPlist(bytes); });
     EXPECT_NE(what.find(GetParam().error), std::string::npos) << what;
+    if (!bytes.starts_with("bplist00"))
+        return;
+    for (std::size_t eighth = 0; eighth < 8; ++eighth) {
+        const std::size_t at = bytes.size() * eighth / 8;
+        EXPECT_EQ(damageOf([&] { readSafariBinaryPlistInParts(bytes, at); }), what)
+            << "second part from byte " << at;
+    }
 }
 
 // Thirty levels, each referring twice to the next: a billion arrays once unfolded.
@@ -340,6 +354,8 @@ TEST(SafariPlist, ReadsAFileWithinTheBoundsWhereTheWalkStopsFirst)
         ++least;
     const Links expected{{"https://a.example/", "A", ""}};
     EXPECT_EQ(linksOf(havenlist::bookmarks::readSafariBinaryPlist(bytes, {200, least})), expected);
+    for (std::size_t at = 0; at < bytes.size(); at += 97)
+        EXPECT_EQ(linksOf(readSafariBinaryPlistInParts(bytes, at, {200, least})), expected) << at;
     EXPECT_NE(damageOf([&] {
                   readSafariPlist(bytes, {200, least - 1});
               }).find("unfold to more than"),
@@ -424,14 +440,132 @@ TEST(SafariPlist, ReadsAThousandBookmarksThatShareOneLongAddress)
     EXPECT_EQ(linksOf(readSafariPlist(plistOf(withSafariNames(objects)))), expected);
 }
 
-// Where no thread can be had, the check runs before the walk.
+// A Safari-shaped file of folders `depth` deep, laid out as Safari's writer lays one out (each
+// node's objects after it): links, links without an address, folders with and without a title,
+// empty ones, and items that are no node. With `damaged`, the address of link `damaged` claims
+// more text than the file holds.
+std::string foldersPlist(int depth, int fan, int damaged = -1)
+{
+    std::vector<PlistObject> objects{
+        {'d', {}}, {'s', {}, "URLString"}, {'s', {}, "URIDictionary"}, {'s', {}, "title"}};
+    // Object numbers as withSafariNames leaves them: its five names come after the top.
+    auto numberOf = [](std::size_t at) { return static_cast<std::uint32_t>(at == 0 ? 0 : at + 5); };
+    const std::uint32_t urlKey = numberOf(1), uriKey = numberOf(2), uriTitleKey = numberOf(3);
+    auto add = [&](PlistObject o) {
+        objects.push_back(std::move(o));
+        return numberOf(objects.size() - 1);
+    };
+    int nodes = 0, links = 0;
+    auto leaf = [&](bool withAddress) {
+        const std::size_t at = objects.size();
+        objects.push_back({'d', {}});
+        const int n = links++;
+        std::uint32_t address = 0;
+        if (n == damaged)
+            address = add({'r', {}, std::string("\x5F\x12\x7F\xFF\xFF\xFF", 6)});
+        else if (withAddress)
+            address = add({'s', {}, "https://site" + std::to_string(n) + ".example/"});
+        const std::uint32_t uri = add({'d', {uriTitleKey, numberOf(objects.size() + 1)}});
+        add({'s', {}, "Page " + std::to_string(n)});
+        objects[at].refs =
+            withAddress ? std::vector<std::uint32_t>{kType, urlKey, uriKey, kLeafType, address, uri}
+                        : std::vector<std::uint32_t>{kType, uriKey, kLeafType, uri};
+        return numberOf(at);
+    };
+    std::function<std::uint32_t(int)> folder = [&](int level) {
+        const std::size_t at = objects.size();
+        objects.push_back({'d', {}});
+        const std::uint32_t children = add({'a', {}});
+        const std::uint32_t title =
+            add({'s', {}, nodes % 5 == 4 ? "" : "Folder " + std::to_string(nodes)});
+        std::vector<std::uint32_t> items;
+        for (int i = 0; i < fan; ++i) {
+            const int kind = nodes++ % 9;
+            if (level > 0 && (kind == 1 || kind == 5))
+                items.push_back(folder(level - 1));
+            else if (kind == 3)
+                items.push_back(leaf(false));
+            else if (kind == 7)
+                items.push_back(title); // a string among the nodes
+            else if (kind == 8 && level == 0)
+                break; // a folder cut short: an empty one, now and then
+            else
+                items.push_back(leaf(true));
+        }
+        objects[children - 5].refs = items;
+        objects[at].refs = {kChildren, kTitle, kType, children, title, kListType};
+        return numberOf(at);
+    };
+    const std::uint32_t children = add({'a', {}});
+    std::vector<std::uint32_t> top;
+    for (int i = 0; i < fan; ++i)
+        top.push_back(folder(depth - 1));
+    objects[children - 5].refs = top;
+    objects[0].refs = {kChildren, kType, children, kListType};
+    return plistOf(withSafariNames(objects));
+}
+
+// Where plistOf put each object.
+std::vector<std::size_t> objectOffsets(const std::string& bytes)
+{
+    auto be32 = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    const std::uint32_t count = be32(bytes.size() - 20), table = be32(bytes.size() - 4);
+    std::vector<std::size_t> offsets;
+    for (std::uint32_t i = 0; i < count; ++i)
+        offsets.push_back(be32(table + 4 * i));
+    return offsets;
+}
+
+// What a reading gives, or the damage it meets.
+std::string readingOf(const std::string& bytes, std::size_t at)
+{
+    std::ostringstream out;
+    const std::string what = damageOf([&] {
+        const BookmarkList list = readSafariBinaryPlistInParts(bytes, at);
+        for (const auto& link : linksOf(list))
+            out << link << '\n';
+        out << list.withoutAddress << " without an address\n";
+    });
+    return what == "read" ? out.str() : what;
+}
+
+// A large file is walked in two parts at once, the second from a place about halfway. Wherever
+// that place is, the file reads as in one part: the same links in the same folders, the same
+// count of bookmarks without an address, and the same damage where the walk meets some.
+TEST(SafariPlist, ReadsTheSameInTwoPartsWhereverTheSecondStarts)
+{
+    for (const int damaged : {-1, 1, 200}) {
+        const std::string bytes = foldersPlist(4, 6, damaged);
+        const std::string whole = readingOf(bytes, SIZE_MAX);
+        ASSERT_NE(whole.find(damaged < 0 ? "without an address" : "does not fit"),
+                  std::string::npos)
+            << whole;
+        if (damaged < 0) {
+            ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 100) << whole;
+        }
+        // Only where objects start makes a difference; and past them all.
+        for (const std::size_t at : objectOffsets(bytes))
+            ASSERT_EQ(readingOf(bytes, at), whole) << "second part from byte " << at;
+        ASSERT_EQ(readingOf(bytes, bytes.size()), whole);
+    }
+}
+
+// Where no thread can be had, the check runs before the walk, which is walked in one part.
 TEST(SafariPlist, ReadsWhereNoThreadCanStart)
 {
     const auto links = generatedLinks(2'000);
     const std::string binary = safariPlistBinary(links, 100);
     const Links expected = expectedInFolders(links, 100, "Favorites");
-    EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads(
-                    [&] { return linksOf(readSafariPlist(binary)) == expected; }),
+    EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads([&] {
+                    return linksOf(readSafariPlist(binary)) == expected &&
+                           linksOf(readSafariBinaryPlistInParts(binary, binary.size() / 2)) ==
+                               expected;
+                }),
                 testing::ExitedWithCode(0), "");
     EXPECT_EXIT(havenlist::test::exitAfterReadingWithoutThreads([] {
                     return damageOf([] {
