@@ -318,6 +318,17 @@ TEST(SafariPlist, HoldsNestingToTheBoundInBothForms)
     for (std::uint32_t i = 1; i < 21; ++i)
         objects[i] = {i + 1};
     EXPECT_THROW(checkBinaryPlist(arraysPlist(objects), bounds), DamagedBookmarkFile);
+    // The same past 255 levels, where what the check knows of an object no longer fits in its
+    // word: the top refers to 2 and then to 1, which holds 2 again one level further down.
+    auto sharedChain = [](std::uint32_t length) {
+        std::vector<std::vector<std::uint32_t>> chain(length);
+        chain[0] = {2, 1};
+        for (std::uint32_t i = 1; i + 1 < length; ++i)
+            chain[i] = {i + 1};
+        return arraysPlist(chain);
+    };
+    EXPECT_NO_THROW(checkBinaryPlist(sharedChain(400), {400, 0}));
+    EXPECT_THROW(checkBinaryPlist(sharedChain(401), {400, 0}), DamagedBookmarkFile);
     EXPECT_THROW(havenlist::bookmarks::readSafariXmlPlist(nestedXmlPlist(21), bounds),
                  DamagedBookmarkFile);
     EXPECT_THROW(havenlist::bookmarks::readSafariXmlPlist(nestedXmlPlist(20), bounds),
