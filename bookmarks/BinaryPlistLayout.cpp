@@ -56,7 +56,7 @@ BinaryPlistLayout::Refs BinaryPlistLayout::refsAt(std::size_t offset, unsigned t
 {
     const Head h = headAt(offset);
     const std::uint64_t refs = type == 0xD ? h.count * 2 : h.count;
-    if (h.count > (tableAt_ - h.at) / refSize_ || refs > (tableAt_ - h.at) / refSize_)
+    if (!fitsBeforeTable(h, refs, refSize_))
         damaged("a container holds more references than the file has room for");
     return {true, h.at, refs, type};
 }
@@ -72,7 +72,7 @@ BinaryPlistLayout::Contents BinaryPlistLayout::contentsOf(std::uint64_t object) 
     try {
         const Head h = headAt(offset);
         const std::uint64_t unit = type == 0x5 ? 1 : 2;
-        return {{}, h.count > (tableAt_ - h.at) / unit ? 0 : unit * h.count};
+        return {{}, fitsBeforeTable(h, h.count, unit) ? unit * h.count : 0};
     } catch (const DamagedBookmarkFile&) {
         return {}; // refused by whatever reads it
     }
@@ -84,7 +84,7 @@ BinaryPlistLayout::Head BinaryPlistLayout::stringHead(std::uint64_t object) cons
     if (h.type != 0x5 && h.type != 0x6)
         return {};
     const std::uint64_t unit = h.type == 0x5 ? 1 : 2;
-    if (h.count > (tableAt_ - h.at) / unit)
+    if (!fitsBeforeTable(h, h.count, unit))
         damaged("a string does not fit in the file");
     return h;
 }

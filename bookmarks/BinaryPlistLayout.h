@@ -94,6 +94,13 @@ private:
         }
         return h;
     }
+    // Whether `count` items of `size` bytes (at most 8) from the contents of `h` end before the
+    // offset table. Without a division: this is asked of every object read.
+    bool fitsBeforeTable(const Head& h, std::uint64_t count, std::uint64_t size) const
+    {
+        const std::uint64_t room = tableAt_ - h.at;
+        return h.count <= room && count <= room && count * size <= room;
+    }
     // The references of the container of `type` at `offset`.
     Refs refsAt(std::size_t offset, unsigned type) const;
     unsigned typeOf(std::uint64_t object) const;
