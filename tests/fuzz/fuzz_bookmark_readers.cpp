@@ -118,13 +118,13 @@ template <typename Read> void tryReader(Read read)
     }
 }
 
-// A large HTML file is read in two parts at once: wherever the second starts, the result (or
-// the refusal) must be that of one reading.
-std::string readingOf(std::string_view bytes, std::size_t split)
+// A large HTML file or binary property list is read in two parts at once: wherever the second
+// starts, the result (or the refusal) must be that of one reading.
+template <typename Read> std::string readingOf(Read read)
 {
     std::string r;
     try {
-        const BookmarkList list = readNetscapeHtmlInParts(bytes, split);
+        const BookmarkList list = read();
         for (std::size_t i = 0; i < list.size(); ++i)
             r.append(list.address(i)).append("\n").append(list.title(i)).append("\n") +=
                 std::to_string(list.folder(i)) + "\n";
@@ -141,15 +141,31 @@ std::string readingOf(std::string_view bytes, std::size_t split)
 
 void checkTwoParts(std::string_view bytes)
 {
-    const std::string whole = readingOf(bytes, std::string_view::npos);
+    auto html = [bytes](std::size_t split) {
+        return readingOf([&] { return readNetscapeHtmlInParts(bytes, split); });
+    };
+    const std::string whole = html(std::string_view::npos);
     for (const std::size_t from : {std::size_t{0}, bytes.size() / 2}) {
         std::size_t at = from;
         while ((at = bytes.find('<', at)) != std::string_view::npos &&
                !equalsLower(bytes.substr(at, 4), "<dt>"))
             ++at;
-        if (at != std::string_view::npos && readingOf(bytes, at) != whole)
+        if (at != std::string_view::npos && html(at) != whole)
             fail("an HTML file read in two parts differs from one reading");
     }
+}
+
+void checkPlistInTwoParts(std::string_view bytes)
+{
+    if (!bytes.starts_with("bplist00"))
+        return;
+    auto plist = [bytes](std::size_t at) {
+        return readingOf([&] { return readSafariBinaryPlistInParts(bytes, at); });
+    };
+    const std::string whole = plist(SIZE_MAX);
+    for (std::size_t quarter = 0; quarter < 4; ++quarter)
+        if (plist(bytes.size() * quarter / 4) != whole)
+            fail("a binary property list read in two parts differs from one reading");
 }
 
 } // namespace
@@ -165,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tryReader([&] { return readFirefoxJson(input); });
     tryReader([&] { return readFirefoxJsonLz4(bytes); });
     tryReader([&] { return readSafariPlist(bytes); });
+    checkPlistInTwoParts(bytes);
     tryReader([&] { return readLinkCsv(input); });
     tryReader([&] { return readLinkListJson(input); });
     tryReader([&] { return readBookmarkBytes(bytes); });
