@@ -125,18 +125,21 @@ private:
     {
         std::uint8_t& name = names_[object];
         if (name == kNotLooked) {
-            name = kNoName;
+            // Noted only once the text is read: a damaged one throws, and must throw again
+            // wherever it is asked for.
+            std::uint8_t found = kNoName;
             // The names are ASCII: a text of more units than the longest is none of them, and
             // is not converted (a node of a million long keys costs no more than its size).
-            if (layout_.textLength(object) > kLongestName)
-                return name;
-            std::string room;
-            const std::string_view text = layout_.text(object, room);
-            for (std::size_t k = 0; k < kNames.size(); ++k)
-                if (text == kNames[k]) {
-                    name = static_cast<std::uint8_t>(1 + k);
-                    break;
-                }
+            if (layout_.textLength(object) <= kLongestName) {
+                std::string room;
+                const std::string_view text = layout_.text(object, room);
+                for (std::size_t k = 0; k < kNames.size(); ++k)
+                    if (text == kNames[k]) {
+                        found = static_cast<std::uint8_t>(1 + k);
+                        break;
+                    }
+            }
+            name = found;
         }
         return name;
     }

@@ -451,12 +451,20 @@ TEST(SafariPlist, ReadsAThousandBookmarksThatShareOneLongAddress)
     EXPECT_EQ(linksOf(readSafariPlist(plistOf(withSafariNames(objects)))), expected);
 }
 
+// Where foldersPlist puts a string that claims more text than the file holds: none, the address
+// of link `index`, the type of folder `index` (a string of its own), or an extra key of link
+// `index`.
+struct Damage {
+    enum Kind { None, Address, FolderType, Key } kind = None;
+    int index = 0;
+};
+
 // A Safari-shaped file of folders `depth` deep, laid out as Safari's writer lays one out (each
 // node's objects after it): links, links without an address, folders with and without a title,
-// empty ones, and items that are no node. With `damaged`, the address of link `damaged` claims
-// more text than the file holds.
-std::string foldersPlist(int depth, int fan, int damaged = -1)
+// empty ones, and items that are no node; damaged as `damage` says.
+std::string foldersPlist(int depth, int fan, Damage damage = {})
 {
+    const std::string tooLong("\x5F\x12\x7F\xFF\xFF\xFF", 6);
     std::vector<PlistObject> objects{
         {'d', {}}, {'s', {}, "URLString"}, {'s', {}, "URIDictionary"}, {'s', {}, "title"}};
     // Object numbers as withSafariNames leaves them: its five names come after the top.
@@ -471,21 +479,34 @@ std::string foldersPlist(int depth, int fan, int damaged = -1)
         const std::size_t at = objects.size();
         objects.push_back({'d', {}});
         const int n = links++;
+        const bool damaged = damage.index == n;
         std::uint32_t address = 0;
-        if (n == damaged)
-            address = add({'r', {}, std::string("\x5F\x12\x7F\xFF\xFF\xFF", 6)});
+        if (damaged && damage.kind == Damage::Address)
+            address = add({'r', {}, tooLong});
         else if (withAddress)
             address = add({'s', {}, "https://site" + std::to_string(n) + ".example/"});
         const std::uint32_t uri = add({'d', {uriTitleKey, numberOf(objects.size() + 1)}});
         add({'s', {}, "Page " + std::to_string(n)});
-        objects[at].refs =
-            withAddress ? std::vector<std::uint32_t>{kType, urlKey, uriKey, kLeafType, address, uri}
-                        : std::vector<std::uint32_t>{kType, uriKey, kLeafType, uri};
+        std::vector<std::uint32_t> keys{kType, uriKey}, values{kLeafType, uri};
+        if (withAddress) {
+            keys.push_back(urlKey);
+            values.push_back(address);
+        }
+        if (damaged && damage.kind == Damage::Key) {
+            keys.push_back(add({'r', {}, tooLong}));
+            values.push_back(uri);
+        }
+        keys.insert(keys.end(), values.begin(), values.end());
+        objects[at].refs = keys;
         return numberOf(at);
     };
+    int folders = 0;
     std::function<std::uint32_t(int)> folder = [&](int level) {
         const std::size_t at = objects.size();
         objects.push_back({'d', {}});
+        const std::uint32_t type = damage.kind == Damage::FolderType && damage.index == folders++
+                                       ? add({'r', {}, tooLong})
+                                       : kListType;
         const std::uint32_t children = add({'a', {}});
         const std::uint32_t title =
             add({'s', {}, nodes % 5 == 4 ? "" : "Folder " + std::to_string(nodes)});
@@ -504,7 +525,7 @@ std::string foldersPlist(int depth, int fan, int damaged = -1)
                 items.push_back(leaf(true));
         }
         objects[children - 5].refs = items;
-        objects[at].refs = {kChildren, kTitle, kType, children, title, kListType};
+        objects[at].refs = {kChildren, kTitle, kType, children, title, type};
         return numberOf(at);
     };
     const std::uint32_t children = add({'a', {}});
@@ -547,16 +568,18 @@ std::string readingOf(const std::string& bytes, std::size_t at)
 
 // A large file is walked in two parts at once, the second from a place about halfway. Wherever
 // that place is, the file reads as in one part: the same links in the same folders, the same
-// count of bookmarks without an address, and the same damage where the walk meets some.
+// count of bookmarks without an address, and the same damage where the walk meets some, in a
+// text it reads or in a key or type it only compares with the names.
 TEST(SafariPlist, ReadsTheSameInTwoPartsWhereverTheSecondStarts)
 {
-    for (const int damaged : {-1, 1, 200}) {
-        const std::string bytes = foldersPlist(4, 6, damaged);
+    for (const Damage damage : {Damage{}, Damage{Damage::Address, 1}, Damage{Damage::Address, 200},
+                                Damage{Damage::FolderType, 5}, Damage{Damage::Key, 150}}) {
+        const std::string bytes = foldersPlist(4, 6, damage);
         const std::string whole = readingOf(bytes, SIZE_MAX);
-        ASSERT_NE(whole.find(damaged < 0 ? "without an address" : "does not fit"),
+        ASSERT_NE(whole.find(damage.kind == Damage::None ? "without an address" : "does not fit"),
                   std::string::npos)
             << whole;
-        if (damaged < 0) {
+        if (damage.kind == Damage::None) {
             ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 100) << whole;
         }
         // Only where objects start makes a difference; and past them all.
