@@ -1,7 +1,7 @@
 #include "bookmarks/BinaryPlistCheck.h"
 
 #include "bookmarks/BinaryPlistLayout.h"
-#include "collection/HugePages.h"
+#include "collection/MemoryAdvice.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,11 +2,12 @@
 
 #include "collection/ByteWords.h"
 #include "collection/CellText.h"
-#include "collection/HugePages.h"
+#include "collection/MemoryAdvice.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace havenlist::bookmarks {
 
@@ -55,7 +56,7 @@ void appendPart(BookmarkList& list, BookmarkList&& part, std::vector<std::size_t
                 {where[part.folders[i].parent], std::move(part.folders[i].name)});
             where[i] = list.folders.size() - 1;
         }
-    list.links.appendRows(part.links);
+    list.links.appendRows(std::move(part.links));
     for (const std::size_t folder : part.folderOf)
         list.folderOf.push_back(where[folder]);
     list.withoutAddress += part.withoutAddress;

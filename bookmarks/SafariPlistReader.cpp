@@ -3,7 +3,7 @@
 #include "bookmarks/BinaryPlistLayout.h"
 #include "bookmarks/BookmarkErrors.h"
 #include "bookmarks/SourceInput.h"
-#include "collection/HugePages.h"
+#include "collection/MemoryAdvice.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "collection/CellTable.h"
 
+#include "collection/MemoryAdvice.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,6 +10,18 @@ namespace {
 
 // Below this much left-behind text a compaction is not worth its copy.
 constexpr std::size_t kCompactFloor = 1 << 20;
+
+// Appends `from` to `to` a piece at a time, giving back the memory of each piece of `from` once
+// it is copied.
+void moveInPieces(std::string& to, std::string& from)
+{
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    for (std::size_t at = 0; at < from.size(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, from.size() - at);
+        to.append(from, at, n);
+        releasePages(from.data() + at, n);
+    }
+}
 
 } // namespace
 
@@ -74,6 +88,25 @@ void CellTable::appendRows(const CellTable& other)
     unused_ += other.unused_;
     for (const Span& s : other.cells_)
         cells_.push_back(s.length ? Span{s.offset + base, s.length} : Span{});
+}
+
+void CellTable::appendRows(CellTable&& other)
+{
+    const std::size_t base = text_.size();
+    if (text_.capacity() < base + other.text_.size()) {
+        // The joined store is made at its full size once, this one's texts moved into it as
+        // the other's are, instead of growing and copying this one whole while the other is held.
+        std::string joined;
+        joined.reserve(base + other.text_.size());
+        adviseHugePages(joined.data(), joined.capacity());
+        moveInPieces(joined, text_);
+        text_ = std::move(joined);
+    }
+    moveInPieces(text_, other.text_);
+    unused_ += other.unused_;
+    for (const Span& s : other.cells_)
+        cells_.push_back(s.length ? Span{s.offset + base, s.length} : Span{});
+    other = CellTable();
 }
 
 void CellTable::appendRowAt(std::size_t webOffset, std::size_t webLength, std::size_t remarkOffset,

@@ -39,6 +39,10 @@ public:
     void appendRow(std::string_view web, std::string_view remark);
     // Adds the other table's rows after these.
     void appendRows(const CellTable& other);
+    // The same, taking the other table's store a piece at a time and giving each piece's memory
+    // back once copied, so that no text is held twice whole: two tables of a few hundred
+    // megabytes join in little more than they take. `other` is left empty.
+    void appendRows(CellTable&& other);
     // Adds a row whose texts already lie in the store at the given places.
     void appendRowAt(std::size_t webOffset, std::size_t webLength, std::size_t remarkOffset,
                      std::size_t remarkLength);

@@ -1,11 +1,14 @@
 #include "collection/CellTable.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace havenlist;
@@ -127,6 +130,42 @@ TEST(CellTable, TakesAnotherTablesRowsAfterItsOwn)
         first.setCell(0, 2, std::string(100, static_cast<char>('0' + i % 10)));
     expectSame(first, {{"", "b2"}, {"overwritten c", "d"}, {std::string(100, '9'), "f"}}, 1);
     expectSame(second, {{"", "b"}, {"overwritten c", "d"}}, 2);
+    // Taking the other table's rows reads the same, and leaves it empty.
+    CellTable third;
+    third.appendRow("g", "h");
+    first.appendRows(std::move(second));
+    first.appendRows(std::move(third));
+    expectSame(first,
+               {{"", "b2"},
+                {"overwritten c", "d"},
+                {std::string(100, '9'), "f"},
+                {"", "b"},
+                {"overwritten c", "d"},
+                {"g", "h"}},
+               3);
+    EXPECT_EQ(second.rowCount(), 0);
+}
+
+// Two large tables join without either's texts held twice whole: the other table's store is
+// given back a piece at a time as it is copied, and a store too small for both is made once at
+// its full size, its own texts moved in the same way.
+TEST(CellTable, JoinsLargeTablesWithoutHoldingTheirTextsTwice)
+{
+    auto join = [] {
+        CellTable first, second;
+        const std::string megabyte(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) {
+            first.appendRow(megabyte, "");
+            second.appendRow(megabyte, "y");
+        }
+        const long long growth =
+            havenlist::test::peakMemoryGrowth([&] { first.appendRows(std::move(second)); });
+        const bool joined = first.rowCount() == 128 && first.cell(0, 127) == megabyte &&
+                            first.cell(1, 127) == "y" && second.rowCount() == 0;
+        // Copying and growing the store whole takes 128 MB more.
+        std::_Exit(growth < 0 ? 3 : !joined ? 4 : growth > (32 << 20) ? 5 : 0);
+    };
+    EXPECT_EXIT(join(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

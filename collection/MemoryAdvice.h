@@ -10,6 +10,10 @@ namespace havenlist {
 // instead of tens of thousands. A hint only; nothing changes where it is not taken.
 void adviseHugePages(void* data, std::size_t size);
 
+// Gives the memory of the whole pages from `data` for `size` bytes back to the system; what they
+// held is not to be read again. For a block whose contents are done with before the block goes.
+void releasePages(void* data, std::size_t size);
+
 // A new vector of `count` copies of `value`, on huge pages where the kernel gives them.
 template <class T> std::vector<T> vectorOnHugePages(std::size_t count, const T& value = T())
 {
