@@ -240,9 +240,10 @@ bool walk(const BinaryTree& tree, const WalkLimits* limits, const std::atomic<bo
 // holds it: down from the top's Children, at each level the last item that lies at or before
 // `at`. Safari's writer lays a folder's objects out after it, in the walk's order, so that the
 // objects before `at` are about the walk's work before that place; a file laid out otherwise is
-// read the same, in parts of other sizes. Empty when the file gives no such place.
+// read the same, in parts of other sizes. Empty when the file gives no such place; else `from`
+// is where the object the second part starts with lies.
 WalkPlace placeNear(const BinaryTree& tree, BinaryPlistLayout::Refs children, std::size_t at,
-                    std::size_t maxDepth)
+                    std::size_t maxDepth, std::size_t& from)
 {
     WalkPlace place;
     try {
@@ -268,12 +269,14 @@ WalkPlace placeNear(const BinaryTree& tree, BinaryPlistLayout::Refs children, st
             place.back().next = low + 1;
             children = tree.items(fields[4]);
         }
+        // A place the walk only passes through (a last item descended into) is no place to
+        // stop.
+        if (place.empty() || place.back().next >= place.back().items.count)
+            return {};
+        from = tree.offsetOf(tree.item(place.back().items, place.back().next));
     } catch (const DamagedBookmarkFile&) {
         return {}; // the walk meets it, in its order
     }
-    // A place the walk only passes through (a last item descended into) is no place to stop.
-    if (place.empty() || place.back().next >= place.back().items.count)
-        return {};
     return place;
 }
 
@@ -297,18 +300,23 @@ BookmarkList readTree(std::string_view bytes, const WalkLimits* limits, std::ato
     WalkPlace stack;
     if (const std::uint64_t children = tree.field(top, kChildrenName); tree.isArray(children))
         stack.push_back({tree.items(children), 0, 0});
-    const WalkPlace second =
-        !stack.empty() && at < tree.tableAt()
-            ? placeNear(tree, stack.front().items, at, limits ? limits->maxDepth : SIZE_MAX)
-            : WalkPlace();
+    std::size_t secondFrom = 0;
+    const WalkPlace second = !stack.empty() && at < tree.tableAt()
+                                 ? placeNear(tree, stack.front().items, at,
+                                             limits ? limits->maxDepth : SIZE_MAX, secondFrom)
+                                 : WalkPlace();
     std::future<BookmarkList> secondPart;
     if (!second.empty()) {
         try {
-            secondPart = std::async(std::launch::async, [bytes, &second, limits, &stop] {
+            // Room for its texts as the objects from its start hold them, and a sixteenth more
+            // for the texts a writer lays before the node they belong to: where texts are most
+            // of a file, a guess by the file's size would have its store grow and copy itself.
+            const std::size_t room = (tree.tableAt() - secondFrom) / 16 * 17;
+            secondPart = std::async(std::launch::async, [bytes, &second, limits, &stop, room] {
                 // Its own list, where the folders open at its start stand in for the first
                 // part's: its top level for the top level, folder k for the one k levels down.
                 BookmarkList part;
-                part.reserveText(bytes.size() / 4);
+                part.reserveText(room);
                 WalkPlace from = second;
                 for (std::size_t k = 1; k < from.size(); ++k) {
                     part.folders.push_back({k - 1, std::string()});
