@@ -142,14 +142,4 @@ std::string_view BinaryPlistLayout::text(std::uint64_t object, std::string& room
     return {start, static_cast<std::size_t>(out - start)};
 }
 
-bool BinaryPlistLayout::textIs(std::uint64_t object, std::string_view ascii) const
-{
-    const Head h = head(object);
-    if (h.type == 0x5)
-        return h.count == ascii.size() && h.count <= tableAt_ - h.at &&
-               bytes_.substr(h.at, h.count) == ascii;
-    std::string room;
-    return h.type == 0x6 && text(object, room) == ascii;
-}
-
 } // namespace havenlist::bookmarks

@@ -64,8 +64,6 @@ public:
         std::uint64_t textBytes = 0;
     };
     Contents contentsOf(std::uint64_t object) const;
-    // Whether the object is a string that reads `ascii`.
-    bool textIs(std::uint64_t object, std::string_view ascii) const;
 
     [[noreturn]] static void damaged(const std::string& why);
 

@@ -104,17 +104,15 @@ public:
         return found;
     }
     std::uint64_t field(std::uint64_t dict, Name name) const { return fields<1>(dict, {name})[0]; }
-    // A string's UTF-8 text (in `room` when converted), empty for anything else.
-    std::string_view text(std::uint64_t object, std::string& room) const
-    {
-        return object == kNone ? std::string_view() : layout_.text(object, room);
-    }
-    // A string's text as a cell holds it, valid UTF-8: a UTF-16 text is, once converted into
-    // `converted`; an ASCII one may hold any byte (utf8Cell, in `repaired` when it must).
+    // A string's text as a cell holds it, valid UTF-8, empty for anything else: a UTF-16 text
+    // is, once converted into `converted`; an ASCII one may hold any byte (utf8Cell, in
+    // `repaired` when it must).
     std::string_view cellText(std::uint64_t object, std::string& converted,
                               std::string& repaired) const
     {
-        const std::string_view t = text(object, converted);
+        if (object == kNone)
+            return {};
+        const std::string_view t = layout_.text(object, converted);
         return !t.empty() && t.data() == converted.data() ? t : utf8Cell(t, repaired);
     }
     // The keys of every dictionary asked for its fields so far.
@@ -181,8 +179,8 @@ bool samePlace(const WalkPlace& a, const WalkPlace& b)
            });
 }
 
-// The folder dictionary's Children, when the walk enters the node (a folder whose Children is an
-// array); kNone for any other node.
+// What the walk asks every node for: its type, a link's URIDictionary and URLString, a folder's
+// Title and Children.
 constexpr std::array<Name, 5> kNodeFields = {kTypeName, kUriDictionaryName, kAddressName,
                                              kTitleName, kChildrenName};
 

@@ -85,9 +85,7 @@ void CellTable::appendRows(const CellTable& other)
     // The other table's store in one piece, each place moved by where it now starts.
     const std::size_t base = text_.size();
     text_.append(other.text_);
-    unused_ += other.unused_;
-    for (const Span& s : other.cells_)
-        cells_.push_back(s.length ? Span{s.offset + base, s.length} : Span{});
+    appendCellsOf(other, base);
 }
 
 void CellTable::appendRows(CellTable&& other)
@@ -103,10 +101,15 @@ void CellTable::appendRows(CellTable&& other)
         text_ = std::move(joined);
     }
     moveInPieces(text_, other.text_);
+    appendCellsOf(other, base);
+    other = CellTable();
+}
+
+void CellTable::appendCellsOf(const CellTable& other, std::size_t base)
+{
     unused_ += other.unused_;
     for (const Span& s : other.cells_)
         cells_.push_back(s.length ? Span{s.offset + base, s.length} : Span{});
-    other = CellTable();
 }
 
 void CellTable::appendRowAt(std::size_t webOffset, std::size_t webLength, std::size_t remarkOffset,

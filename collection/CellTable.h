@@ -63,6 +63,8 @@ private:
     std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * 2 + col; }
     Span store(std::string_view text);
     void leaveBehind(const Span& s);
+    // The other table's cells after these, its texts now lying in this store from `base`.
+    void appendCellsOf(const CellTable& other, std::size_t base);
     void compactIfWasteful();
 
     std::deque<Span> cells_;
